@@ -1,0 +1,75 @@
+// Decoded pictures and the texture cache.
+//
+// A Texture holds straight-alpha RGBA pixels (row 0 is the top of the image) and its size in
+// pixels, which are design points here. Renderer backends upload lazily and keep their own
+// handle, keyed by the texture's unique id.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/ref.h"
+
+namespace engine {
+
+class Texture : public Ref {
+public:
+    // Takes RGBA8 pixels, width * height * 4 bytes, rows top to bottom.
+    static Texture* createWithPixels(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
+
+    const std::string& name() const { return name_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Size size() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // Never reused within a process; renderer backends key their uploaded copies by it.
+    std::uint64_t id() const { return id_; }
+    // Bumped whenever the pixels change (text labels re-render into the same texture).
+    std::uint64_t revision() const { return revision_; }
+    void replacePixels(int width, int height, std::vector<std::uint8_t> rgba);
+
+    ~Texture() override;
+
+private:
+    Texture() = default;
+    std::string name_;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    std::uint64_t id_ = 0;
+    std::uint64_t revision_ = 0;
+};
+
+// Called once per asynchronous request, on the main thread, between frames. The texture is null
+// when the picture could not be loaded (a log line names it).
+using TextureCompletion = std::function<void(Texture*)>;
+
+namespace TextureCache {
+
+// Loads (or returns the cached) texture for a resource name; null with a log line on failure.
+Texture* load(const std::string& name);
+// Queues a load on the worker thread. Every request completes exactly once, never inside this
+// call, in request order; `keepAlive` (may be null) is retained until the completion has run.
+void loadAsync(const std::string& name, TextureCompletion completion, Ref* keepAlive = nullptr);
+// Runs the completions that are ready (at most `limit`, negative for all); the director calls it
+// once per frame. Returns how many ran.
+int deliverCompletions(int limit = -1);
+// Test hooks: hold completions back until released, and make a name fail to load.
+void setHoldCompletions(bool hold);
+int pendingCompletions();
+void forceLoadFailure(const std::string& name, bool fail);
+
+Texture* find(const std::string& name);
+std::vector<std::string> cachedNames();
+// Drops cached textures nobody else holds.
+void purgeUnused();
+// Empties the cache; textures still used by nodes live on until released.
+void removeAll();
+// Waits for the worker and drops everything (end of the application).
+void shutdown();
+
+}  // namespace TextureCache
+}  // namespace engine

@@ -1,0 +1,77 @@
+#include "engine/files.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/log.h"
+
+namespace engine::Files {
+namespace {
+
+std::string& root() {
+    static std::string* value = new std::string("resources");
+    return *value;
+}
+
+}  // namespace
+
+void setResourceRoot(std::string newRoot) { root() = std::move(newRoot); }
+const std::string& resourceRoot() { return root(); }
+
+bool isSafeResourceName(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+    if (name.front() == '/' || name.front() == '\\') return false;
+    if (name.size() >= 2 && name[1] == ':') return false;  // drive letters
+    // Reject any ".." path component, with either separator.
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string fullPathForName(std::string_view name) {
+    if (!isSafeResourceName(name)) {
+        log("resource name refused (outside the resource root): \"%.*s\"", static_cast<int>(name.size()),
+            name.data());
+        return {};
+    }
+    std::string path = root();
+    if (!path.empty() && path.back() != '/') path += '/';
+    path.append(name);
+    return path;
+}
+
+bool exists(std::string_view name) {
+    if (!isSafeResourceName(name)) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(fullPathForName(name), ec);
+}
+
+std::optional<Bytes> readPath(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    Bytes bytes;
+    unsigned char buffer[64 * 1024];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
+std::optional<Bytes> read(std::string_view name) {
+    const std::string path = fullPathForName(name);
+    if (path.empty()) return std::nullopt;
+    std::optional<Bytes> bytes = readPath(path);
+    if (!bytes) log("cannot read resource \"%.*s\"", static_cast<int>(name.size()), name.data());
+    return bytes;
+}
+
+}  // namespace engine::Files
