@@ -1,0 +1,254 @@
+"""Drawing core shared by every picture: a supersampled canvas, palette, fonts and textures.
+
+All coordinates are picture points with y downwards (Pillow's convention); the canvas draws
+at SS times the size and shrinks once at the end, which gives smooth edges without an
+anti-aliasing rasteriser. Randomness always comes from a seeded random.Random, so every run
+writes the same bytes.
+"""
+import math
+import random
+
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+
+FONT_PATH = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+
+# One palette for the whole game (art direction of the pipeline).
+NIGHT = (27, 34, 51)
+INDIGO = (42, 53, 80)
+INDIGO_LIGHT = (70, 86, 124)
+STONE = (112, 116, 122)
+STONE_DARK = (70, 72, 78)
+STONE_LIGHT = (150, 152, 156)
+AMBER = (242, 184, 75)
+AMBER_DARK = (190, 126, 40)
+PARCHMENT = (233, 216, 176)
+PARCHMENT_DARK = (216, 192, 138)
+INK = (43, 33, 24)
+SEAL = (179, 38, 30)
+SEAL_DARK = (120, 22, 18)
+GOLD = (226, 178, 72)
+WHITE = (250, 246, 236)
+GREY = (128, 124, 118)
+GREY_DARK = (86, 82, 78)
+BAMBOO = (74, 122, 70)
+BAMBOO_DARK = (38, 72, 44)
+SCARF = (196, 40, 36)
+JADE = (84, 168, 150)
+SKY_BLUE = (110, 170, 230)
+
+_font_cache = {}
+
+
+def font(size):
+    """The CJK font at a pixel size (cached: loading a .ttc is the slowest step)."""
+    size = max(1, int(round(size)))
+    if size not in _font_cache:
+        _font_cache[size] = ImageFont.truetype(FONT_PATH, size)
+    return _font_cache[size]
+
+
+def rgba(colour, alpha=255):
+    return tuple(colour[:3]) + (alpha,)
+
+
+def mix(a, b, t):
+    """Colour between a and b (t = 0 gives a)."""
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(len(a)))
+
+
+def shade(colour, factor):
+    """Darker (factor < 1) or lighter (factor > 1) version of a colour, alpha kept."""
+    if factor >= 1:
+        out = mix(colour[:3], (255, 255, 255), min(1.0, factor - 1))
+    else:
+        out = mix(colour[:3], (0, 0, 0), 1 - factor)
+    return out + tuple(colour[3:])
+
+
+class Pic:
+    """A picture of w x h points drawn at ss x resolution."""
+
+    def __init__(self, w, h, ss=4, background=(0, 0, 0, 0)):
+        self.w, self.h, self.ss = w, h, ss
+        self.img = Image.new("RGBA", (w * ss, h * ss), background)
+
+    # -- coordinates -------------------------------------------------------------------------
+    def s(self, v):
+        return int(round(v * self.ss))
+
+    def box(self, b):
+        x0, y0, x1, y1 = b
+        return [self.s(x0), self.s(y0), self.s(x1) - 1, self.s(y1) - 1]
+
+    def pts(self, points):
+        return [(self.s(x), self.s(y)) for x, y in points]
+
+    def layer(self):
+        return Image.new("RGBA", self.img.size, (0, 0, 0, 0))
+
+    def over(self, layer):
+        self.img = Image.alpha_composite(self.img, layer)
+
+    def draw(self, layer=None):
+        return ImageDraw.Draw(layer if layer is not None else self.img)
+
+    # -- primitives (composited, so translucent fills blend instead of replacing) -----------
+    def _shape(self, fn, *args, blur=0, **kw):
+        lay = self.layer()
+        getattr(ImageDraw.Draw(lay), fn)(*args, **kw)
+        if blur:
+            lay = lay.filter(ImageFilter.GaussianBlur(blur * self.ss))
+        self.over(lay)
+
+    def ellipse(self, b, fill=None, outline=None, width=0, blur=0):
+        self._shape("ellipse", self.box(b), fill=fill, outline=outline, width=self.s(width), blur=blur)
+
+    def circle(self, cx, cy, r, fill=None, outline=None, width=0, blur=0):
+        self.ellipse((cx - r, cy - r, cx + r, cy + r), fill, outline, width, blur)
+
+    def rect(self, b, fill=None, outline=None, width=0, blur=0):
+        self._shape("rectangle", self.box(b), fill=fill, outline=outline, width=self.s(width), blur=blur)
+
+    def rrect(self, b, radius, fill=None, outline=None, width=0, blur=0):
+        self._shape("rounded_rectangle", self.box(b), radius=self.s(radius), fill=fill, outline=outline,
+                    width=self.s(width), blur=blur)
+
+    def poly(self, points, fill=None, outline=None, width=0, blur=0):
+        lay = self.layer()
+        d = ImageDraw.Draw(lay)
+        d.polygon(self.pts(points), fill=fill)
+        if outline is not None and width:
+            d.line(self.pts(list(points) + [points[0]]), fill=outline, width=self.s(width), joint="curve")
+        if blur:
+            lay = lay.filter(ImageFilter.GaussianBlur(blur * self.ss))
+        self.over(lay)
+
+    def line(self, points, fill, width=1, blur=0):
+        lay = self.layer()
+        d = ImageDraw.Draw(lay)
+        d.line(self.pts(points), fill=fill, width=max(1, self.s(width)), joint="curve")
+        r = self.s(width) / 2
+        for x, y in (self.pts([points[0], points[-1]])):
+            d.ellipse([x - r, y - r, x + r, y + r], fill=fill)
+        if blur:
+            lay = lay.filter(ImageFilter.GaussianBlur(blur * self.ss))
+        self.over(lay)
+
+    def arc(self, b, start, end, fill, width=1):
+        self._shape("arc", self.box(b), start, end, fill=fill, width=self.s(width))
+
+    def pieslice(self, b, start, end, fill):
+        self._shape("pieslice", self.box(b), start, end, fill=fill)
+
+    def text(self, xy, s, size, fill, anchor="mm", stroke=0, stroke_fill=None, spacing=4, blur=0,
+             shadow=None):
+        """Text centred (by default) on xy; optional outline and drop shadow (dx, dy, colour)."""
+        f = font(size * self.ss)
+        x, y = self.s(xy[0]), self.s(xy[1])
+        if shadow is not None:
+            dx, dy, col = shadow
+            lay = self.layer()
+            ImageDraw.Draw(lay).multiline_text((x + self.s(dx), y + self.s(dy)), s, font=f, fill=col,
+                                               anchor=anchor, align="center", spacing=self.s(spacing),
+                                               stroke_width=self.s(stroke), stroke_fill=col)
+            lay = lay.filter(ImageFilter.GaussianBlur(max(1, self.ss)))
+            self.over(lay)
+        lay = self.layer()
+        ImageDraw.Draw(lay).multiline_text((x, y), s, font=f, fill=fill, anchor=anchor, align="center",
+                                           spacing=self.s(spacing), stroke_width=self.s(stroke),
+                                           stroke_fill=stroke_fill)
+        if blur:
+            lay = lay.filter(ImageFilter.GaussianBlur(blur * self.ss))
+        self.over(lay)
+
+    def paste(self, other, xy):
+        """Composite another Pic (same ss) or a full-resolution image with its top-left at xy."""
+        src = other.img if isinstance(other, Pic) else other
+        lay = self.layer()
+        lay.paste(src, (self.s(xy[0]), self.s(xy[1])))
+        self.over(lay)
+
+    def clip_to(self, mask_pic):
+        """Keep only what lies inside mask_pic's alpha."""
+        a = ImageChops.multiply(self.img.getchannel("A"), mask_pic.img.getchannel("A"))
+        self.img.putalpha(a)
+
+    def glow(self, radius, colour, strength=1.0):
+        """A soft halo of the current shape behind it."""
+        a = self.img.getchannel("A").filter(ImageFilter.GaussianBlur(radius * self.ss))
+        if strength != 1.0:
+            a = a.point(lambda v: min(255, int(v * strength)))
+        halo = Image.new("RGBA", self.img.size, rgba(colour))
+        halo.putalpha(a)
+        self.img = Image.alpha_composite(halo, self.img)
+
+    def drop_shadow(self, dx, dy, radius, alpha=140):
+        a = self.img.getchannel("A").filter(ImageFilter.GaussianBlur(radius * self.ss))
+        a = a.point(lambda v: v * alpha // 255)
+        sh = Image.new("RGBA", self.img.size, (0, 0, 0, 255))
+        sh.putalpha(a)
+        moved = Image.new("RGBA", self.img.size, (0, 0, 0, 0))
+        moved.paste(sh, (self.s(dx), self.s(dy)))
+        self.img = Image.alpha_composite(moved, self.img)
+
+    def final(self):
+        out = self.img.resize((self.w, self.h), Image.LANCZOS) if self.ss != 1 else self.img.copy()
+        return out
+
+
+# -- textures ------------------------------------------------------------------------------------
+
+def noise(w, h, seed, blur=0.0):
+    """Greyscale noise image (w x h, values 0..255), reproducible from its seed."""
+    rng = random.Random(seed)
+    img = Image.frombytes("L", (w, h), rng.randbytes(w * h))
+    if blur:
+        img = img.filter(ImageFilter.GaussianBlur(blur))
+    return img
+
+
+def vertical_gradient(w, h, top, bottom):
+    """RGBA image fading from colour top to colour bottom (alpha included if given)."""
+    top, bottom = rgba(top, top[3] if len(top) > 3 else 255), rgba(bottom, bottom[3] if len(bottom) > 3 else 255)
+    col = Image.new("RGBA", (1, h))
+    for y in range(h):
+        col.putpixel((0, y), mix(top, bottom, y / max(1, h - 1)))
+    return col.resize((w, h))
+
+
+def horizontal_gradient(w, h, left, right):
+    left, right = rgba(left, left[3] if len(left) > 3 else 255), rgba(right, right[3] if len(right) > 3 else 255)
+    row = Image.new("RGBA", (w, 1))
+    for x in range(w):
+        row.putpixel((x, 0), mix(left, right, x / max(1, w - 1)))
+    return row.resize((w, h))
+
+
+def radial_alpha(w, h, inner=1.0, outer=0.0, power=1.0):
+    """L image: inner value at the centre fading to outer at the ellipse edge."""
+    small = Image.new("L", (64, 64))
+    for y in range(64):
+        for x in range(64):
+            d = math.hypot((x + 0.5 - 32) / 32, (y + 0.5 - 32) / 32)
+            t = min(1.0, d) ** power
+            small.putpixel((x, y), int(255 * (inner + (outer - inner) * t)))
+    return small.resize((w, h), Image.BILINEAR)
+
+
+def tint_with_noise(base, seed, amount=18, blur=1.2):
+    """Add grain to an RGBA image (paper fibres, stone speckle) without touching its alpha."""
+    w, h = base.size
+    n = noise(w, h, seed, blur)
+    grain = n.point(lambda v: 128 + (v - 128) * amount // 64)
+    r, g, b, a = base.split()
+    r, g, b = (ImageChops.add(c, grain, 1.0, -128) for c in (r, g, b))
+    return Image.merge("RGBA", (r, g, b, a))
+
+
+def fill_mask(size, mask, colour):
+    """Solid colour image shaped by an L mask."""
+    img = Image.new("RGBA", size, rgba(colour))
+    if len(colour) > 3:
+        mask = mask.point(lambda v: v * colour[3] // 255)
+    img.putalpha(mask)
+    return img
