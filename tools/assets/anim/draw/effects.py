@@ -1,0 +1,2 @@
+"""effects textures."""
+from textures import texture

@@ -1,0 +1,2 @@
+"""hazards textures."""
+from textures import texture

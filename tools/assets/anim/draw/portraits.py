@@ -1,0 +1,2 @@
+"""portraits textures."""
+from textures import texture

@@ -1,0 +1,2 @@
+"""screens textures."""
+from textures import texture
