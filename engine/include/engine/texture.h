@@ -60,6 +60,9 @@ int deliverCompletions(int limit = -1);
 // Test hooks: hold completions back until released, and make a name fail to load.
 void setHoldCompletions(bool hold);
 int pendingCompletions();
+// By default a delivery waits for the worker to finish the requests it delivers, so headless runs
+// never depend on thread timing; a window host may deliver only what is already decoded.
+void setWaitForDecodes(bool wait);
 void forceLoadFailure(const std::string& name, bool fail);
 
 Texture* find(const std::string& name);

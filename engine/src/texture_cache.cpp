@@ -1,0 +1,361 @@
+// The texture cache: PNG decoding through SDL2_image, synchronous and asynchronous loads.
+//
+// Threads: the worker only turns file bytes into RGBA pixels. Everything that touches Ref objects,
+// the cache map, the log or a completion runs on the main thread, because reference counts and the
+// release pool are not thread-safe and the game expects one thread.
+//
+// Determinism: deliverCompletions() waits for the decodes of the requests it delivers (unless the
+// host asked for "only what is decoded"), so how many completions run in a frame never depends on
+// how fast the worker was.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/texture.h"
+
+namespace engine {
+namespace {
+
+struct DecodedImage {
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // RGBA8, straight alpha, rows top first
+    std::string error;
+};
+
+DecodedImage decodeImage(const Bytes& bytes) {
+    DecodedImage image;
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        image.error = "empty file";
+        return image;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        image.error = SDL_GetError();
+        return image;
+    }
+    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    if (!loaded) {
+        image.error = IMG_GetError();
+        return image;
+    }
+    // Paletted pictures with a transparent index come back with a colour key; converting to a
+    // format with alpha turns the key into transparent pixels.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        image.error = SDL_GetError();
+        return image;
+    }
+    image.width = rgba->w;
+    image.height = rgba->h;
+    const std::size_t rowBytes = static_cast<std::size_t>(rgba->w) * 4;
+    image.pixels.resize(rowBytes * static_cast<std::size_t>(rgba->h));
+    SDL_LockSurface(rgba);
+    const auto* source = static_cast<const std::uint8_t*>(rgba->pixels);
+    for (int y = 0; y < rgba->h; ++y)
+        std::copy_n(source + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch), rowBytes,
+                    image.pixels.data() + static_cast<std::size_t>(y) * rowBytes);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    image.ok = true;
+    return image;
+}
+
+// One decode of one picture; several requests for the same name share it while it is in flight.
+struct DecodeJob {
+    std::string name;
+    std::string path;  // resolved on the main thread; empty when the name was refused
+    bool done = false;  // guarded by the cache mutex
+    DecodedImage image;
+    RefPtr<Texture> texture;  // main thread: the result, once the first request has taken it
+};
+
+struct Request {
+    std::string name;
+    TextureCompletion completion;
+    RefPtr<Ref> keepAlive;
+    RefPtr<Texture> texture;          // set when the name was cached at request time
+    std::shared_ptr<DecodeJob> job;   // set when a decode is needed
+    bool forcedFailure = false;
+};
+
+struct CacheState {
+    // Main thread only.
+    std::map<std::string, Texture*> textures;  // each retained once by the cache
+    std::deque<Request> requests;              // in request order
+    std::map<std::string, std::shared_ptr<DecodeJob>> inFlight;
+    std::set<std::string> forcedFailures;
+    bool hold = false;
+    bool waitForDecodes = true;
+    bool imageLibraryReady = false;
+
+    // Shared with the worker.
+    std::mutex mutex;
+    std::condition_variable workAvailable;
+    std::condition_variable jobDone;
+    std::deque<std::shared_ptr<DecodeJob>> queue;
+    bool stopping = false;
+    std::thread worker;
+};
+
+CacheState& state() {
+    // Never destroyed: a worker still parked at exit must not meet a destroyed mutex.
+    static CacheState* s = new CacheState();
+    return *s;
+}
+
+void prepareImageLibrary() {
+    CacheState& s = state();
+    if (s.imageLibraryReady) return;
+    // IMG_Init is not meant to race with a decode, so it runs here, before the worker exists.
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) log("SDL_image has no PNG support: %s", IMG_GetError());
+    s.imageLibraryReady = true;
+}
+
+void workerLoop() {
+    CacheState& s = state();
+    for (;;) {
+        std::shared_ptr<DecodeJob> job;
+        {
+            std::unique_lock lock(s.mutex);
+            s.workAvailable.wait(lock, [&] { return s.stopping || !s.queue.empty(); });
+            if (s.stopping) return;
+            job = s.queue.front();
+            s.queue.pop_front();
+        }
+        DecodedImage image;
+        std::optional<Bytes> bytes = job->path.empty() ? std::nullopt : Files::readPath(job->path);
+        if (bytes)
+            image = decodeImage(*bytes);
+        else
+            image.error = "cannot read the file";
+        {
+            std::lock_guard lock(s.mutex);
+            job->image = std::move(image);
+            job->done = true;
+        }
+        s.jobDone.notify_all();
+    }
+}
+
+void startWorker() {
+    CacheState& s = state();
+    if (s.worker.joinable()) return;
+    s.stopping = false;
+    s.worker = std::thread(workerLoop);
+}
+
+void logFailure(const std::string& name, const std::string& why) {
+    log("cannot load picture \"%s\": %s", name.c_str(), why.c_str());
+}
+
+// Puts a freshly decoded picture into the cache and returns it (retained by the cache).
+Texture* insertDecoded(const std::string& name, DecodedImage image) {
+    Texture* texture = Texture::createWithPixels(name, image.width, image.height, std::move(image.pixels));
+    texture->retain();
+    state().textures[name] = texture;
+    return texture;
+}
+
+bool isReady(const Request& request) {
+    if (!request.job) return true;
+    std::lock_guard lock(state().mutex);
+    return request.job->done;
+}
+
+void waitFor(const DecodeJob& job) {
+    CacheState& s = state();
+    std::unique_lock lock(s.mutex);
+    s.jobDone.wait(lock, [&] { return job.done; });
+}
+
+// Turns a finished request into its texture (null on failure), on the main thread.
+Texture* resolve(Request& request) {
+    CacheState& s = state();
+    if (request.forcedFailure) {
+        logFailure(request.name, "failure forced by a test");
+        return nullptr;
+    }
+    if (request.texture) return request.texture.get();
+    DecodeJob& job = *request.job;
+    if (auto it = s.inFlight.find(request.name); it != s.inFlight.end() && it->second == request.job)
+        s.inFlight.erase(it);
+    if (job.texture) return job.texture.get();
+    if (auto it = s.textures.find(request.name); it != s.textures.end()) {
+        job.texture = it->second;  // a synchronous load got there first
+        return it->second;
+    }
+    if (!job.image.ok) {
+        if (!job.path.empty()) logFailure(request.name, job.image.error);
+        return nullptr;
+    }
+    job.texture = insertDecoded(request.name, std::move(job.image));
+    return job.texture.get();
+}
+
+}  // namespace
+
+namespace TextureCache {
+
+Texture* load(const std::string& name) {
+    CacheState& s = state();
+    if (s.forcedFailures.count(name)) {
+        logFailure(name, "failure forced by a test");
+        return nullptr;
+    }
+    if (auto it = s.textures.find(name); it != s.textures.end()) return it->second;
+    prepareImageLibrary();
+    std::optional<Bytes> bytes = Files::read(name);
+    if (!bytes) {
+        logFailure(name, "missing or unreadable file");
+        return nullptr;
+    }
+    DecodedImage image = decodeImage(*bytes);
+    if (!image.ok) {
+        logFailure(name, image.error);
+        return nullptr;
+    }
+    return insertDecoded(name, std::move(image));
+}
+
+void loadAsync(const std::string& name, TextureCompletion completion, Ref* keepAlive) {
+    CacheState& s = state();
+    Request request;
+    request.name = name;
+    request.completion = std::move(completion);
+    request.keepAlive = keepAlive;
+    if (s.forcedFailures.count(name)) {
+        request.forcedFailure = true;
+    } else if (auto it = s.textures.find(name); it != s.textures.end()) {
+        request.texture = it->second;
+    } else if (auto flying = s.inFlight.find(name); flying != s.inFlight.end()) {
+        request.job = flying->second;
+    } else {
+        prepareImageLibrary();
+        auto job = std::make_shared<DecodeJob>();
+        job->name = name;
+        job->path = Files::fullPathForName(name);
+        if (job->path.empty()) {
+            // Refused name: fullPathForName has logged why; nothing to decode.
+            job->done = true;
+            job->image.error = "name refused";
+            logFailure(name, "name refused");
+        } else {
+            s.inFlight[name] = job;
+            startWorker();
+            {
+                std::lock_guard lock(s.mutex);
+                s.queue.push_back(job);
+            }
+            s.workAvailable.notify_one();
+        }
+        request.job = job;
+    }
+    s.requests.push_back(std::move(request));
+}
+
+int deliverCompletions(int limit) {
+    CacheState& s = state();
+    if (s.hold) return 0;
+    // Only requests present now are delivered; one made by a completion waits for the next call.
+    std::size_t available = s.requests.size();
+    if (limit >= 0 && static_cast<std::size_t>(limit) < available) available = static_cast<std::size_t>(limit);
+    int delivered = 0;
+    while (static_cast<std::size_t>(delivered) < available && !s.requests.empty()) {
+        Request& front = s.requests.front();
+        if (!isReady(front)) {
+            if (!s.waitForDecodes) break;
+            waitFor(*front.job);
+        }
+        Request request = std::move(front);
+        s.requests.pop_front();
+        Texture* texture = resolve(request);
+        // Hold the texture across the callback: a purge inside it must not pull it away.
+        RefPtr<Texture> guard(texture);
+        if (request.completion) request.completion(texture);
+        ++delivered;
+    }
+    return delivered;
+}
+
+void setHoldCompletions(bool hold) { state().hold = hold; }
+
+void setWaitForDecodes(bool wait) { state().waitForDecodes = wait; }
+
+int pendingCompletions() { return static_cast<int>(state().requests.size()); }
+
+void forceLoadFailure(const std::string& name, bool fail) {
+    if (fail)
+        state().forcedFailures.insert(name);
+    else
+        state().forcedFailures.erase(name);
+}
+
+Texture* find(const std::string& name) {
+    CacheState& s = state();
+    auto it = s.textures.find(name);
+    return it == s.textures.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> cachedNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : state().textures) names.push_back(entry.first);
+    return names;
+}
+
+void purgeUnused() {
+    CacheState& s = state();
+    for (auto it = s.textures.begin(); it != s.textures.end();) {
+        if (it->second->referenceCount() == 1) {
+            it->second->release();
+            it = s.textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void removeAll() {
+    CacheState& s = state();
+    std::map<std::string, Texture*> old;
+    old.swap(s.textures);
+    for (auto& entry : old) entry.second->release();
+}
+
+void shutdown() {
+    CacheState& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        s.stopping = true;
+        s.queue.clear();
+    }
+    s.workAvailable.notify_all();
+    if (s.worker.joinable()) s.worker.join();
+    {
+        std::lock_guard lock(s.mutex);
+        s.stopping = false;
+    }
+    // Pending requests are dropped without a completion: the application is ending.
+    s.requests.clear();
+    s.inFlight.clear();
+    s.forcedFailures.clear();
+    s.hold = false;
+    s.waitForDecodes = true;
+    removeAll();
+}
+
+}  // namespace TextureCache
+}  // namespace engine
