@@ -8,6 +8,7 @@
 Run with Debian's /usr/bin/python3 (it has Pillow). Output is byte-for-byte reproducible.
 """
 import argparse
+import multiprocessing
 import os
 import sys
 
@@ -38,7 +39,7 @@ def registry():
 def write(name, image, out_dir):
     path = os.path.join(out_dir, name)
     # no text chunks, fixed compression: the same pixels always give the same bytes
-    image.save(path, "PNG", compress_level=9)
+    image.save(path, "PNG", compress_level=6)
 
 
 def main(argv=None):
@@ -60,10 +61,26 @@ def main(argv=None):
             return 2
         names = sorted(args.only)
     os.makedirs(args.out, exist_ok=True)
-    for name in names:
-        image = table[name]()
-        write(name, image.convert("RGBA"), args.out)
+    global _TABLE, _OUT
+    _TABLE, _OUT = table, args.out
+    workers = min(len(names), len(os.sched_getaffinity(0)), 8)
+    if workers > 1:
+        # every picture is painted independently, so order of completion cannot change the bytes
+        with multiprocessing.get_context("fork").Pool(workers) as pool:
+            for _ in pool.imap_unordered(_paint_one, names, chunksize=2):
+                pass
+    else:
+        for name in names:
+            _paint_one(name)
     return 0
+
+
+_TABLE, _OUT = {}, None
+
+
+def _paint_one(name):
+    write(name, _TABLE[name]().convert("RGBA"), _OUT)
+    return name
 
 
 if __name__ == "__main__":

@@ -37,6 +37,12 @@ POSES = {
 }
 
 
+def joint(pose, key, x, y, height, flip=False):
+    """Where a figure's joint lands (so callers can add hats, weapons, rings)."""
+    dx, dy = POSES[pose][key]
+    return (x + (-1 if flip else 1) * dx * height, y + dy * height)
+
+
 def figure(pic, x, y, height, pose="stand", body=(24, 24, 34), scarf=SCARF, flip=False, alpha=255,
            blade=False, outline=None):
     """A slim ninja silhouette with a red scarf; (x, y) is the hip."""
@@ -58,7 +64,7 @@ def figure(pic, x, y, height, pose="stand", body=(24, 24, 34), scarf=SCARF, flip
         hx, hy = at("head")
         pic.circle(hx, hy, height * 0.1 + 1, fill=rgba(outline, alpha))
     # back limbs slightly lighter for depth
-    back = rgba(shade(body, 1.35), alpha)
+    back = rgba(shade(body, 1.15), alpha)
     pic.line([at("neck"), at("re"), at("rh")], back, limb)
     pic.line([(x, y), at("rk"), at("rf")], back, limb * 1.2)
     if blade:

@@ -93,80 +93,108 @@ class Pic:
         return ImageDraw.Draw(layer if layer is not None else self.img)
 
     # -- primitives (composited, so translucent fills blend instead of replacing) -----------
-    def _shape(self, fn, *args, blur=0, **kw):
-        lay = self.layer()
-        getattr(ImageDraw.Draw(lay), fn)(*args, **kw)
+    # Each shape is drawn on a small layer covering only its own bounds, then blended in place:
+    # full-canvas layers would make the large comic pages slow.
+    def _blit(self, bounds, paint, blur=0, pad=0):
+        x0, y0, x1, y1 = bounds
+        m = int(pad + blur * self.ss * 3) + 2
+        W, H = self.img.size
+        ox, oy = max(0, int(x0) - m), max(0, int(y0) - m)
+        ex, ey = min(W, int(x1) + m + 1), min(H, int(y1) + m + 1)
+        if ex <= ox or ey <= oy:
+            return
+        lay = Image.new("RGBA", (ex - ox, ey - oy), (0, 0, 0, 0))
+        paint(ImageDraw.Draw(lay), ox, oy)
         if blur:
-            lay = lay.filter(ImageFilter.GaussianBlur(blur * self.ss))
-        self.over(lay)
+            lay = soft(lay, blur * self.ss)
+        self.img.alpha_composite(lay, dest=(ox, oy))
+
+    @staticmethod
+    def _shift(b, ox, oy):
+        return [b[0] - ox, b[1] - oy, b[2] - ox, b[3] - oy]
+
+    def _boxed(self, fn, b, blur, pad, **kw):
+        bb = self.box(b)
+        self._blit(bb, lambda d, ox, oy: getattr(d, fn)(self._shift(bb, ox, oy), **kw), blur, pad)
 
     def ellipse(self, b, fill=None, outline=None, width=0, blur=0):
-        self._shape("ellipse", self.box(b), fill=fill, outline=outline, width=self.s(width), blur=blur)
+        self._boxed("ellipse", b, blur, self.s(width), fill=fill, outline=outline, width=self.s(width))
 
     def circle(self, cx, cy, r, fill=None, outline=None, width=0, blur=0):
         self.ellipse((cx - r, cy - r, cx + r, cy + r), fill, outline, width, blur)
 
     def rect(self, b, fill=None, outline=None, width=0, blur=0):
-        self._shape("rectangle", self.box(b), fill=fill, outline=outline, width=self.s(width), blur=blur)
+        self._boxed("rectangle", b, blur, self.s(width), fill=fill, outline=outline, width=self.s(width))
 
     def rrect(self, b, radius, fill=None, outline=None, width=0, blur=0):
-        self._shape("rounded_rectangle", self.box(b), radius=self.s(radius), fill=fill, outline=outline,
-                    width=self.s(width), blur=blur)
-
-    def poly(self, points, fill=None, outline=None, width=0, blur=0):
-        lay = self.layer()
-        d = ImageDraw.Draw(lay)
-        d.polygon(self.pts(points), fill=fill)
-        if outline is not None and width:
-            d.line(self.pts(list(points) + [points[0]]), fill=outline, width=self.s(width), joint="curve")
-        if blur:
-            lay = lay.filter(ImageFilter.GaussianBlur(blur * self.ss))
-        self.over(lay)
-
-    def line(self, points, fill, width=1, blur=0):
-        lay = self.layer()
-        d = ImageDraw.Draw(lay)
-        d.line(self.pts(points), fill=fill, width=max(1, self.s(width)), joint="curve")
-        r = self.s(width) / 2
-        for x, y in (self.pts([points[0], points[-1]])):
-            d.ellipse([x - r, y - r, x + r, y + r], fill=fill)
-        if blur:
-            lay = lay.filter(ImageFilter.GaussianBlur(blur * self.ss))
-        self.over(lay)
+        self._boxed("rounded_rectangle", b, blur, self.s(width), radius=self.s(radius), fill=fill,
+                    outline=outline, width=self.s(width))
 
     def arc(self, b, start, end, fill, width=1):
-        self._shape("arc", self.box(b), start, end, fill=fill, width=self.s(width))
+        bb = self.box(b)
+        self._blit(bb, lambda d, ox, oy: d.arc(self._shift(bb, ox, oy), start, end, fill=fill,
+                                              width=self.s(width)), 0, self.s(width))
 
     def pieslice(self, b, start, end, fill):
-        self._shape("pieslice", self.box(b), start, end, fill=fill)
+        bb = self.box(b)
+        self._blit(bb, lambda d, ox, oy: d.pieslice(self._shift(bb, ox, oy), start, end, fill=fill), 0, 0)
+
+    def poly(self, points, fill=None, outline=None, width=0, blur=0):
+        p = self.pts(points)
+        bounds = (min(x for x, _ in p), min(y for _, y in p), max(x for x, _ in p), max(y for _, y in p))
+
+        def paint(d, ox, oy):
+            q = [(x - ox, y - oy) for x, y in p]
+            d.polygon(q, fill=fill)
+            if outline is not None and width:
+                d.line(q + [q[0]], fill=outline, width=self.s(width), joint="curve")
+        self._blit(bounds, paint, blur, self.s(width))
+
+    def line(self, points, fill, width=1, blur=0):
+        p = self.pts(points)
+        bounds = (min(x for x, _ in p), min(y for _, y in p), max(x for x, _ in p), max(y for _, y in p))
+        w = max(1, self.s(width))
+        r = self.s(width) / 2
+
+        def paint(d, ox, oy):
+            q = [(x - ox, y - oy) for x, y in p]
+            d.line(q, fill=fill, width=w, joint="curve")
+            for x, y in (q[0], q[-1]):
+                d.ellipse([x - r, y - r, x + r, y + r], fill=fill)
+        self._blit(bounds, paint, blur, w)
 
     def text(self, xy, s, size, fill, anchor="mm", stroke=0, stroke_fill=None, spacing=4, blur=0,
              shadow=None):
         """Text centred (by default) on xy; optional outline and drop shadow (dx, dy, colour)."""
         f = font(size * self.ss)
         x, y = self.s(xy[0]), self.s(xy[1])
+        sw, sp = self.s(stroke), self.s(spacing)
+        probe = ImageDraw.Draw(self.img)
+
+        def put(px, py, colour, outline, extra_blur):
+            bounds = probe.multiline_textbbox((px, py), s, font=f, anchor=anchor, align="center", spacing=sp,
+                                              stroke_width=sw)
+            self._blit(bounds, lambda d, ox, oy: d.multiline_text(
+                (px - ox, py - oy), s, font=f, fill=colour, anchor=anchor, align="center", spacing=sp,
+                stroke_width=sw, stroke_fill=outline), extra_blur, 0)
+
         if shadow is not None:
             dx, dy, col = shadow
-            lay = self.layer()
-            ImageDraw.Draw(lay).multiline_text((x + self.s(dx), y + self.s(dy)), s, font=f, fill=col,
-                                               anchor=anchor, align="center", spacing=self.s(spacing),
-                                               stroke_width=self.s(stroke), stroke_fill=col)
-            lay = lay.filter(ImageFilter.GaussianBlur(max(1, self.ss)))
-            self.over(lay)
-        lay = self.layer()
-        ImageDraw.Draw(lay).multiline_text((x, y), s, font=f, fill=fill, anchor=anchor, align="center",
-                                           spacing=self.s(spacing), stroke_width=self.s(stroke),
-                                           stroke_fill=stroke_fill)
-        if blur:
-            lay = lay.filter(ImageFilter.GaussianBlur(blur * self.ss))
-        self.over(lay)
+            put(x + self.s(dx), y + self.s(dy), col, col, max(1, self.ss) / self.ss)
+        put(x, y, fill, stroke_fill, blur)
 
     def paste(self, other, xy):
         """Composite another Pic (same ss) or a full-resolution image with its top-left at xy."""
         src = other.img if isinstance(other, Pic) else other
-        lay = self.layer()
-        lay.paste(src, (self.s(xy[0]), self.s(xy[1])))
-        self.over(lay)
+        x, y = self.s(xy[0]), self.s(xy[1])
+        if x < 0 or y < 0:
+            src = src.crop((max(0, -x), max(0, -y), src.width, src.height))
+            x, y = max(0, x), max(0, y)
+        if src.mode != "RGBA":
+            src = src.convert("RGBA")
+        if x >= self.img.width or y >= self.img.height or src.width == 0 or src.height == 0:
+            return
+        self.img.alpha_composite(src, dest=(x, y))
 
     def clip_to(self, mask_pic):
         """Keep only what lies inside mask_pic's alpha."""
@@ -175,7 +203,7 @@ class Pic:
 
     def glow(self, radius, colour, strength=1.0):
         """A soft halo of the current shape behind it."""
-        a = self.img.getchannel("A").filter(ImageFilter.GaussianBlur(radius * self.ss))
+        a = soft(self.img.getchannel("A"), radius * self.ss)
         if strength != 1.0:
             a = a.point(lambda v: min(255, int(v * strength)))
         halo = Image.new("RGBA", self.img.size, rgba(colour))
@@ -183,7 +211,7 @@ class Pic:
         self.img = Image.alpha_composite(halo, self.img)
 
     def drop_shadow(self, dx, dy, radius, alpha=140):
-        a = self.img.getchannel("A").filter(ImageFilter.GaussianBlur(radius * self.ss))
+        a = soft(self.img.getchannel("A"), radius * self.ss)
         a = a.point(lambda v: v * alpha // 255)
         sh = Image.new("RGBA", self.img.size, (0, 0, 0, 255))
         sh.putalpha(a)
@@ -192,18 +220,36 @@ class Pic:
         self.img = Image.alpha_composite(moved, self.img)
 
     def final(self):
-        out = self.img.resize((self.w, self.h), Image.LANCZOS) if self.ss != 1 else self.img.copy()
-        return out
+        # box averaging of ss x ss blocks: exact coverage anti-aliasing, and fast
+        return self.img.reduce(self.ss) if self.ss != 1 else self.img.copy()
+
+
+def soft(img, radius):
+    """Gaussian blur; wide radii are blurred at quarter size (same look, a fraction of the time)."""
+    if radius <= 6 or min(img.size) < 16:
+        return img.filter(ImageFilter.GaussianBlur(radius))
+    k = 4
+    small = img.resize((max(1, img.width // k), max(1, img.height // k)), Image.BOX)
+    small = small.filter(ImageFilter.GaussianBlur(radius / k))
+    return small.resize(img.size, Image.BILINEAR)
 
 
 # -- textures ------------------------------------------------------------------------------------
 
 def noise(w, h, seed, blur=0.0):
-    """Greyscale noise image (w x h, values 0..255), reproducible from its seed."""
+    """Greyscale noise image (w x h, values 0..255), reproducible from its seed.
+
+    Blurred noise is made at a coarser grid and scaled up, which smooths it the same way.
+    """
     rng = random.Random(seed)
-    img = Image.frombytes("L", (w, h), rng.randbytes(w * h))
-    if blur:
-        img = img.filter(ImageFilter.GaussianBlur(blur))
+    k = max(1, int(blur))
+    sw, sh = max(1, w // k), max(1, h // k)
+    img = Image.frombytes("L", (sw, sh), rng.randbytes(sw * sh))
+    if k > 1:
+        img = img.resize((w, h), Image.BILINEAR)
+    rest = blur / k if k > 1 else blur
+    if rest > 0.3:
+        img = img.filter(ImageFilter.GaussianBlur(rest))
     return img
 
 

@@ -1,4 +1,5 @@
 """Pictures drawn inside the level: vision cones, the laser beam, the "!" mark, the hurt corner."""
+import functools
 import math
 import random
 
@@ -10,6 +11,7 @@ CONE_LONG, CONE_WIDE = 130, 100
 CONE_LIGHT = (255, 238, 170)
 
 
+@functools.lru_cache(maxsize=None)
 def cone_right():
     """shiyer.png: the guard stands on the left edge looking right along row 50.
 
@@ -111,7 +113,7 @@ def hurt_corner():
 
 def pictures():
     return {
-        "shiyer.png": cone_right,
+        "shiyer.png": lambda: cone_right().copy(),
         "shiyel.png": lambda: cone_right().transpose(Image.FLIP_LEFT_RIGHT),
         "shiyeu.png": lambda: cone_right().transpose(Image.ROTATE_90),
         "shiyed.png": lambda: cone_right().transpose(Image.ROTATE_270),

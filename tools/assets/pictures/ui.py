@@ -5,7 +5,7 @@ painted by one hand. Buttons fill their whole picture (the game hit-tests the bo
 """
 from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
-from paint import (AMBER, GOLD, GREY, GREY_DARK, INDIGO, INDIGO_LIGHT, INK, NIGHT, PARCHMENT,
+from paint import (soft, AMBER, GOLD, GREY, GREY_DARK, INDIGO, INDIGO_LIGHT, INK, NIGHT, PARCHMENT,
                    PARCHMENT_DARK, SEAL, SEAL_DARK, WHITE, JADE, Pic, font, mix, noise, rgba, shade,
                    tint_with_noise, vertical_gradient)
 
@@ -28,7 +28,7 @@ def parchment(pic, box, seed, radius=6, light=PARCHMENT, dark=PARCHMENT_DARK, ed
     inner = Image.new("L", (w, h), 0)
     pad = max(2, min(w, h) // 10)
     ImageDraw.Draw(inner).rounded_rectangle([pad, pad, w - pad, h - pad], radius=pic.s(radius), fill=255)
-    inner = inner.filter(ImageFilter.GaussianBlur(pad * 0.8))
+    inner = soft(inner, pad * 0.8)
     burn = Image.new("RGBA", (w, h), rgba(shade(dark, 0.62)))
     burn.putalpha(ImageChops.invert(inner).point(lambda v: int(v * edge)))
     paper = Image.alpha_composite(paper, burn)
@@ -40,8 +40,13 @@ def parchment(pic, box, seed, radius=6, light=PARCHMENT, dark=PARCHMENT_DARK, ed
 
 def ink_border(pic, box, seed, radius=6, width=2.5, colour=INK, dry=0.35):
     """A brush-drawn frame: a solid core line plus a ragged, dry-brush outer stroke."""
-    x0, y0, x1, y1 = pic.box(box)
-    size = pic.img.size
+    bx0, by0, bx1, by1 = pic.box(box)
+    # work on the frame's own bounds only
+    m = pic.s(width) + 2
+    ox, oy = max(0, bx0 - m), max(0, by0 - m)
+    ex, ey = min(pic.img.width, bx1 + m + 1), min(pic.img.height, by1 + m + 1)
+    size = (ex - ox, ey - oy)
+    x0, y0, x1, y1 = bx0 - ox, by0 - oy, bx1 - ox, by1 - oy
     core = Image.new("L", size, 0)
     ImageDraw.Draw(core).rounded_rectangle([x0, y0, x1, y1], radius=pic.s(radius), outline=255,
                                            width=max(1, pic.s(width * 0.55)))
@@ -53,9 +58,11 @@ def ink_border(pic, box, seed, radius=6, width=2.5, colour=INK, dry=0.35):
     grain = grain.point(lambda v: 255 if v > cut - 40 else int(255 * max(0, v - cut + 80) / 40))
     brush = ImageChops.multiply(brush, grain)
     mask = ImageChops.lighter(core, brush)
+    if len(colour) > 3:
+        mask = mask.point(lambda v: v * colour[3] // 255)
     lay = Image.new("RGBA", size, rgba(colour))
     lay.putalpha(mask)
-    pic.over(lay)
+    pic.img.alpha_composite(lay, dest=(ox, oy))
 
 
 def seal(pic, cx, cy, size, text, seed, colour=SEAL, paper=PARCHMENT, round_=False):
