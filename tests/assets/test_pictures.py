@@ -83,6 +83,36 @@ dc_40.png dc_41.png dc_42.png 02.png 12.png 13.png 14.png 15.png 16.png 17.png 1
 x01.png x02.png x03.png x04.png
 """.split()
 
+# Where the game puts pictures side by side (centre in screen points, scale); none may overlap.
+LAYOUTS = {
+    "success": [("shengli.png", (400, 370), 1), ("jx.png", (580, 360), 1), ("chengjiu1.png", (380, 310), 1),
+                ("chengjiu3.png", (380, 262), 1), ("chengjiu5.png", (380, 214), 1), ("huoqu_1.png", (535, 125), 1)],
+    "failure": [("shi_1.png", (320, 96), 1), ("fou_2.png", (480, 96), 1)],
+    "exit": [("qd_1.png", (310, 160), 1.2), ("qx_1.png", (490, 160), 1)],
+    "pause": [("jixu.png", (280, 227), 1.2), ("yinyue_on.png", (361, 227), 1), ("caozuo_1.png", (441, 227), 1),
+              ("tuichu_1.png", (519, 227), 1)],
+    "joystick": [("14.png", (765, 144), 1), ("18.png", (680, 120), 1), ("16.png", (656, 50), 1),
+                 ("12.png", (750, 50), 1), ("20.png", (360, 35), 1), ("renshu.png", (520, 35), 1.2),
+                 ("22.png", (750, 430), 1), ("02.png", (45, 445), 1)],
+    "tap": [("14.png", (160, 30), 1), ("18.png", (280, 30), 1), ("16.png", (520, 30), 1), ("12.png", (640, 30), 1),
+            ("20.png", (400, 35), 1), ("renshu.png", (45, 35), 1.2)],
+    "shop items": [("dc_dj.png", (685, 300), 1), ("dc_sj.png", (685, 250), 1), ("dc_2.png", (187, 280), 1),
+                   ("dc_33.png", (317, 280), 0.8), ("dc_ks.png", (690, 80), 1.2), ("tc.png", (720, 400), 1),
+                   ("neili.png", (120, 450), 1.2), ("dc_1.png", (380, 370), 1)],
+    "shop upgrades": [("dc_dj.png", (685, 300), 1), ("dc_sj.png", (685, 250), 1), ("dc_ks.png", (690, 80), 1.2),
+                      ("dc_35.png", (190, 270), 0.9), ("dc_35.png", (460, 270), 0.9), ("dc_35.png", (190, 180), 0.9),
+                      ("neili.png", (120, 450), 1.2)],
+    # the upgrade buttons sit on their panels by design; the panels themselves stay apart
+    "shop panels": [("dc_10.png", (220, 280), 0.9), ("dc_11.png", (490, 280), 0.9), ("dc_12.png", (220, 190), 0.9),
+                    ("dc_dj.png", (685, 300), 1), ("dc_sj.png", (685, 250), 1)],
+    "settings": [("xuanze_1.png", (400, 330), 1), ("xuanze_2.png", (400, 185), 1)],
+}
+# Joystick mode: a button must lie inside its reserved zone (x0, y0, x1, y1), y up.
+ZONES = [("14.png", (765, 144), (580, 0, 800, 200)), ("18.png", (680, 120), (580, 0, 800, 200)),
+         ("16.png", (656, 50), (580, 0, 800, 200)), ("12.png", (750, 50), (580, 0, 800, 200)),
+         ("20.png", (360, 35), (320, 0, 410, 80)), ("22.png", (750, 430), (695, 260, 800, 480)),
+         ("02.png", (45, 445), (0, 290, 100, 480))]
+
 
 def load(name):
     with Image.open(os.path.join(RESOURCES, name)) as img:
@@ -92,6 +122,34 @@ def load(name):
 
 def alpha(img):
     return img.convert("RGBA").getchannel("A")
+
+
+def screen_box(name, centre, scale=1):
+    w, h = load(name).size
+    return (centre[0] - w * scale / 2, centre[1] - h * scale / 2, centre[0] + w * scale / 2, centre[1] + h * scale / 2)
+
+
+class Layout(unittest.TestCase):
+    def test_pictures_shown_together_do_not_overlap(self):
+        for screen, items in LAYOUTS.items():
+            boxes = [(name, screen_box(name, c, k)) for name, c, k in items]
+            for i, (a, ba) in enumerate(boxes):
+                for b, bb in boxes[i + 1:]:
+                    with self.subTest(screen=screen, a=a, b=b):
+                        apart = ba[2] <= bb[0] or bb[2] <= ba[0] or ba[3] <= bb[1] or bb[3] <= ba[1]
+                        self.assertTrue(apart, f"{a} {ba} overlaps {b} {bb}")
+
+    def test_joystick_mode_buttons_inside_their_zones(self):
+        for name, centre, (x0, y0, x1, y1) in ZONES:
+            with self.subTest(name=name):
+                b = screen_box(name, centre)
+                self.assertTrue(x0 <= b[0] and b[2] <= x1 and y0 <= b[1] and b[3] <= y1, b)
+
+    def test_shop_upgrade_buttons_meet_the_tutorial_tap_areas(self):
+        for centre, (x0, x1, y0, y1) in (((190, 270), (150, 250, 250, 300)), ((460, 270), (420, 520, 250, 300)),
+                                         ((190, 180), (150, 250, 160, 210))):
+            b = screen_box("dc_35.png", centre, 0.9)
+            self.assertTrue(x0 - 10 <= b[0] and b[2] <= x1 + 10 and y0 - 10 <= b[1] and b[3] <= y1 + 10, b)
 
 
 class PicturesExist(unittest.TestCase):

@@ -41,28 +41,28 @@ def clock_sheet():
 def clock_dial():
     """07.png: the pie the radial timer eats away; digits sit across its middle line (y 40)."""
     pic = Pic(80, 80)
-    pic.circle(40, 40, 39.5, fill=rgba(AMBER_DARK, 235))
-    pic.circle(40, 40, 36, fill=rgba(AMBER, 220))
-    pic.ellipse((10, 6, 70, 42), fill=(255, 255, 255, 45))
-    pic.rrect((6, 29, 74, 51), 9, fill=rgba(shade(AMBER_DARK, 0.55), 150))
+    pic.circle(40, 40, 36.5, fill=rgba(AMBER_DARK, 235))
+    pic.circle(40, 40, 34, fill=rgba(AMBER, 220))
+    pic.ellipse((12, 8, 68, 42), fill=(255, 255, 255, 45))
+    pic.rrect((4, 29, 76, 51), 9, fill=rgba(shade(AMBER_DARK, 0.55), 150))
     return pic.final()
 
 
 def clock_frame():
-    """08.png: bronze rim with hour ticks; hollow, so it frames the dial whichever is drawn on top."""
-    pic = Pic(84, 84)
-    pic.circle(42, 42, 41.5, fill=rgba(INK))
-    pic.circle(42, 42, 40, fill=rgba(GOLD))
-    pic.circle(42, 42, 37.5, fill=rgba(shade(GOLD, 0.6)))
+    """08.png: bronze rim with hour ticks around the dial; hollow, so dial and digits show through
+    whichever of the two is drawn on top."""
+    pic = Pic(80, 80)
+    pic.circle(40, 40, 39.8, fill=rgba(INK))
+    pic.circle(40, 40, 38.4, fill=rgba(GOLD))
+    pic.circle(40, 40, 36.4, fill=rgba(shade(GOLD, 0.6)))
     for i in range(12):
         a = i * math.pi / 6
-        pic.line([(42 + math.cos(a) * 35.5, 42 + math.sin(a) * 35.5), (42 + math.cos(a) * 39, 42 + math.sin(a) * 39)],
-                 rgba(shade(GOLD, 1.35)), 1.6 if i % 3 else 2.6)
-    pic.arc((3, 3, 81, 81), 200, 320, rgba(shade(GOLD, 1.5), 200), 1.2)
-    # hollow centre
+        pic.line([(40 + math.cos(a) * 35, 40 + math.sin(a) * 35), (40 + math.cos(a) * 38, 40 + math.sin(a) * 38)],
+                 rgba(shade(GOLD, 1.35)), 1.4 if i % 3 else 2.4)
+    pic.arc((2, 2, 78, 78), 200, 320, rgba(shade(GOLD, 1.5), 200), 1.2)
     a = pic.img.getchannel("A")
     from PIL import ImageDraw
-    ImageDraw.Draw(a).ellipse([pic.s(42 - 34), pic.s(42 - 34), pic.s(42 + 34), pic.s(42 + 34)], fill=0)
+    ImageDraw.Draw(a).ellipse([pic.s(40 - 34.5), pic.s(40 - 34.5), pic.s(40 + 34.5), pic.s(40 + 34.5)], fill=0)
     pic.img.putalpha(a)
     return pic.final()
 

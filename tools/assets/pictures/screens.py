@@ -56,7 +56,7 @@ def logo_title():
     pic.text((220, 150), "无声花瓣", 84, rgba(PARCHMENT), stroke=3, stroke_fill=rgba(INK),
              shadow=(3, 4, (0, 0, 0, 160)))
     pic.text((220, 232), "SILENT  PETAL", 34, rgba(AMBER), stroke=1.5, stroke_fill=rgba(INK))
-    seal(pic, 400, 218, 50, "忍", 5)
+    seal(pic, 380, 232, 46, "忍", 5)
     return pic.final()
 
 
@@ -438,8 +438,8 @@ def pictures():
         "loading_1.png": loading_frame,
         "loading_2.png": loading_bar,
         "ylq.png": collected_stamp,
-        "shengli.png": lambda: title_banner(320, 84, "任务成功", 61, seal_text="胜"),
-        "tongguan.png": lambda: title_banner(320, 84, "全部通关", 62, seal_text="全"),
+        "shengli.png": lambda: title_banner(256, 72, "任务成功", 61, seal_text="胜"),
+        "tongguan.png": lambda: title_banner(256, 72, "全部通关", 62, seal_text="全"),
         "sl_14.png": price_caption,
         "wancheng.png": lambda: achievement_star(True),
         "weiwancheng.png": lambda: achievement_star(False),
