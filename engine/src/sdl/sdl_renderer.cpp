@@ -1,0 +1,417 @@
+#include "sdl/sdl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/texture.h"
+
+namespace engine {
+namespace {
+
+constexpr float kDesignWidth = 800;
+constexpr float kDesignHeight = 480;
+// An uploaded copy unused for this many frames is dropped (its texture has probably died).
+constexpr std::uint64_t kUploadIdleFrames = 600;
+// Surface and upload format: the software blitters' fast paths work on this one.
+constexpr Uint32 kPixelFormat = SDL_PIXELFORMAT_ARGB8888;
+
+Viewport fittedViewport(int width, int height) {
+    Viewport v;
+    v.outputWidth = width;
+    v.outputHeight = height;
+    const float scale = std::min(width / kDesignWidth, height / kDesignHeight);
+    v.scaleX = v.scaleY = scale;
+    v.x = (width - kDesignWidth * scale) / 2;
+    v.y = (height - kDesignHeight * scale) / 2;
+    return v;
+}
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out{};
+    if (!SDL_IntersectRect(&a, &b, &out)) out = SDL_Rect{a.x, a.y, 0, 0};
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window) {
+    if (!window) {
+        log("window renderer: no window");
+        return nullptr;
+    }
+    // Nearest sampling everywhere: tile sheets and sprite sheets would bleed with filtering.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        log("window renderer: SDL_CreateRenderer failed: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlRenderer> self(new SdlRenderer());
+    self->window_ = window;
+    self->renderer_ = renderer;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    self->refreshOutputSize();
+    self->viewport_ = fittedViewport(self->outputWidth_, self->outputHeight_);
+    return self;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        log("offscreen renderer: bad size %d x %d", width, height);
+        return nullptr;
+    }
+    std::unique_ptr<SdlRenderer> self(new SdlRenderer());
+    if (!self->createSoftware(width, height)) return nullptr;
+    self->keepLastFrame_ = true;
+    self->viewport_ = fittedViewport(width, height);
+    return self;
+}
+
+bool SdlRenderer::createSoftware(int width, int height) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kPixelFormat);
+    if (!surface_) {
+        log("offscreen renderer: cannot create a %d x %d surface: %s", width, height, SDL_GetError());
+        return false;
+    }
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        log("offscreen renderer: SDL_CreateSoftwareRenderer failed: %s", SDL_GetError());
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    outputWidth_ = width;
+    outputHeight_ = height;
+    return true;
+}
+
+SdlRenderer::~SdlRenderer() { destroyDeviceObjects(); }
+
+void SdlRenderer::destroyDeviceObjects() {
+    for (auto& entry : uploads_) SDL_DestroyTexture(entry.second.texture);
+    uploads_.clear();
+    for (SDL_Texture*& capture : captures_) {
+        if (capture) SDL_DestroyTexture(capture);
+        capture = nullptr;
+    }
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+}
+
+void SdlRenderer::refreshOutputSize() {
+    if (window_) SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
+}
+
+void SdlRenderer::setViewport(const Viewport& viewport) {
+    viewport_ = viewport;
+    viewportSet_ = true;
+    // The offscreen surface follows the frame size the director asks for.
+    if (surface_ && viewport.outputWidth > 0 && viewport.outputHeight > 0 &&
+        (viewport.outputWidth != outputWidth_ || viewport.outputHeight != outputHeight_)) {
+        const bool keep = keepLastFrame_;
+        destroyDeviceObjects();
+        if (!createSoftware(viewport.outputWidth, viewport.outputHeight)) {
+            log("offscreen renderer: keeping no output after a failed resize");
+            outputWidth_ = outputHeight_ = 0;
+        }
+        keepLastFrame_ = keep;
+    }
+}
+
+// ---- coordinates -------------------------------------------------------------------------------
+
+SDL_FPoint SdlRenderer::toOutput(Point design) const {
+    return SDL_FPoint{viewport_.x + design.x * viewport_.scaleX,
+                      viewport_.y + (kDesignHeight - design.y) * viewport_.scaleY};
+}
+
+SDL_Rect SdlRenderer::designRectToOutput(const Rect& rect) const {
+    const SDL_FPoint topLeft = toOutput(Point(rect.minX(), rect.maxY()));
+    const SDL_FPoint bottomRight = toOutput(Point(rect.maxX(), rect.minY()));
+    const int x0 = static_cast<int>(std::lround(std::min(topLeft.x, bottomRight.x)));
+    const int x1 = static_cast<int>(std::lround(std::max(topLeft.x, bottomRight.x)));
+    const int y0 = static_cast<int>(std::lround(std::min(topLeft.y, bottomRight.y)));
+    const int y1 = static_cast<int>(std::lround(std::max(topLeft.y, bottomRight.y)));
+    return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+SDL_Rect SdlRenderer::designArea() const {
+    const SDL_Rect area = designRectToOutput(Rect(0, 0, kDesignWidth, kDesignHeight));
+    return intersect(area, SDL_Rect{0, 0, outputWidth_, outputHeight_});
+}
+
+// ---- frames ------------------------------------------------------------------------------------
+
+void SdlRenderer::beginFrame() {
+    if (!renderer_) return;
+    ++frame_;
+    refreshOutputSize();
+    if (!viewportSet_) viewport_ = fittedViewport(outputWidth_, outputHeight_);
+    evictStaleUploads();
+    capturing_ = -1;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    // Everything is drawn inside the design area, so the letter-box bars stay black.
+    clips_.assign(1, designArea());
+    applyClip();
+}
+
+void SdlRenderer::endFrame() {
+    if (!renderer_) return;
+    if (capturing_ >= 0) endCapture();
+    if (keepLastFrame_) keepFrameCopy();
+    if (window_) SDL_RenderPresent(renderer_);
+}
+
+void SdlRenderer::keepFrameCopy() {
+    lastFrameWidth_ = outputWidth_;
+    lastFrameHeight_ = outputHeight_;
+    lastFrame_.assign(static_cast<std::size_t>(outputWidth_) * static_cast<std::size_t>(outputHeight_) * 4, 0);
+    if (lastFrame_.empty()) return;
+    const int pitch = outputWidth_ * 4;
+    if (surface_) {
+        SDL_RenderFlush(renderer_);
+        SDL_LockSurface(surface_);
+        SDL_ConvertPixels(outputWidth_, outputHeight_, surface_->format->format, surface_->pixels, surface_->pitch,
+                          SDL_PIXELFORMAT_RGBA32, lastFrame_.data(), pitch);
+        SDL_UnlockSurface(surface_);
+    } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, lastFrame_.data(), pitch) != 0) {
+        log("window renderer: cannot read the frame back: %s", SDL_GetError());
+    }
+    // The output is opaque; whatever alpha the device left there does not belong in a screenshot.
+    for (std::size_t i = 3; i < lastFrame_.size(); i += 4) lastFrame_[i] = 255;
+}
+
+bool SdlRenderer::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    if (lastFrame_.empty()) return false;
+    rgba = lastFrame_;
+    width = lastFrameWidth_;
+    height = lastFrameHeight_;
+    return true;
+}
+
+// ---- textures ----------------------------------------------------------------------------------
+
+SDL_Texture* SdlRenderer::uploadFor(const Texture& texture) {
+    Upload& upload = uploads_[texture.id()];
+    upload.lastUsedFrame = frame_;
+    if (upload.texture && upload.revision == texture.revision()) return upload.texture;
+    const int width = texture.width();
+    const int height = texture.height();
+    if (upload.texture && (upload.width != width || upload.height != height)) {
+        SDL_DestroyTexture(upload.texture);
+        upload.texture = nullptr;
+    }
+    if (!upload.texture) {
+        upload.texture = SDL_CreateTexture(renderer_, kPixelFormat, SDL_TEXTUREACCESS_STATIC, width, height);
+        if (!upload.texture) {
+            log("renderer: cannot upload texture \"%s\" (%d x %d): %s", texture.name().c_str(), width, height,
+                SDL_GetError());
+            uploads_.erase(texture.id());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(upload.texture, SDL_BLENDMODE_BLEND);
+        upload.width = width;
+        upload.height = height;
+    }
+    convertBuffer_.resize(texture.pixels().size());
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, texture.pixels().data(), width * 4, kPixelFormat,
+                      convertBuffer_.data(), width * 4);
+    SDL_UpdateTexture(upload.texture, nullptr, convertBuffer_.data(), width * 4);
+    upload.revision = texture.revision();
+    return upload.texture;
+}
+
+void SdlRenderer::evictStaleUploads() {
+    for (auto it = uploads_.begin(); it != uploads_.end();) {
+        if (frame_ - it->second.lastUsedFrame > kUploadIdleFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = uploads_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, Size size, const Affine& toDesign,
+                              std::uint8_t opacity, Color3B tint, bool flipX, bool flipY) {
+    if (!renderer_ || opacity == 0 || clipIsEmpty()) return;
+    const float imageWidth = static_cast<float>(texture.width());
+    const float imageHeight = static_cast<float>(texture.height());
+    if (imageWidth <= 0 || imageHeight <= 0 || source.size.width <= 0 || source.size.height <= 0) return;
+    if (!(size.width > 0) || !(size.height > 0)) return;
+
+    // Only the part of the source inside the image is drawn (a rectangle may run past the image's
+    // edge); the local quad shrinks with it so the image keeps its place and scale.
+    const float x0 = std::max(source.origin.x, 0.0f);
+    const float y0 = std::max(source.origin.y, 0.0f);
+    const float x1 = std::min(source.origin.x + source.size.width, imageWidth);
+    const float y1 = std::min(source.origin.y + source.size.height, imageHeight);
+    if (!(x1 > x0) || !(y1 > y0)) return;
+    const float perPixelX = size.width / source.size.width;
+    const float perPixelY = size.height / source.size.height;
+    // Image columns run with local x; image rows run against local y (rows go down, y goes up).
+    // A flip mirrors which part of the source lands where.
+    auto localX = [&](float imageX) {
+        const float fromLeft = (imageX - source.origin.x) * perPixelX;
+        return flipX ? size.width - fromLeft : fromLeft;
+    };
+    auto localY = [&](float imageY) {
+        const float fromTop = (imageY - source.origin.y) * perPixelY;
+        return flipY ? fromTop : size.height - fromTop;
+    };
+
+    SDL_Texture* uploaded = uploadFor(texture);
+    if (!uploaded) return;
+
+    const float u0 = std::clamp(x0 / imageWidth, 0.0f, 1.0f);
+    const float u1 = std::clamp(x1 / imageWidth, 0.0f, 1.0f);
+    const float v0 = std::clamp(y0 / imageHeight, 0.0f, 1.0f);
+    const float v1 = std::clamp(y1 / imageHeight, 0.0f, 1.0f);
+    const SDL_Color color{tint.r, tint.g, tint.b, opacity};
+    auto vertex = [&](float imageX, float imageY, float u, float v) {
+        return SDL_Vertex{toOutput(toDesign.apply(Point(localX(imageX), localY(imageY)))), color, SDL_FPoint{u, v}};
+    };
+    const SDL_Vertex vertices[4] = {
+        vertex(x0, y0, u0, v0),  // image top-left
+        vertex(x1, y0, u1, v0),  // image top-right
+        vertex(x0, y1, u0, v1),  // image bottom-left
+        vertex(x1, y1, u1, v1),  // image bottom-right
+    };
+    static constexpr int indices[6] = {0, 1, 2, 1, 3, 2};
+    // SDL's software path turns a two-triangle call that looks like an upright rectangle into a
+    // plain copy and then misreads a quarter turn as a flip. Only quads whose image rows stay
+    // horizontal go as one call; the others go as two triangles (which is what SDL would draw).
+    const bool upright = std::fabs(vertices[1].position.y - vertices[0].position.y) < 0.5f &&
+                         std::fabs(vertices[2].position.x - vertices[0].position.x) < 0.5f;
+    const bool ok = upright ? SDL_RenderGeometry(renderer_, uploaded, vertices, 4, indices, 6) == 0
+                            : SDL_RenderGeometry(renderer_, uploaded, vertices, 4, indices, 3) == 0 &&
+                                  SDL_RenderGeometry(renderer_, uploaded, vertices, 4, indices + 3, 3) == 0;
+    if (!ok) log("renderer: drawing \"%s\" failed: %s", texture.name().c_str(), SDL_GetError());
+}
+
+void SdlRenderer::fillRect(Size size, const Affine& toDesign, Color4B color) {
+    if (!renderer_ || color.a == 0 || clipIsEmpty()) return;
+    if (!(size.width > 0) || !(size.height > 0)) return;
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    auto vertex = [&](float x, float y) { return SDL_Vertex{toOutput(toDesign.apply(Point(x, y))), c, SDL_FPoint{0, 0}}; };
+    const SDL_Vertex vertices[4] = {vertex(0, size.height), vertex(size.width, size.height), vertex(0, 0),
+                                    vertex(size.width, 0)};
+    static constexpr int indices[6] = {0, 1, 2, 1, 3, 2};
+    if (SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6) != 0)
+        log("renderer: filling a rectangle failed: %s", SDL_GetError());
+}
+
+// ---- clipping ----------------------------------------------------------------------------------
+
+void SdlRenderer::pushClip(const Rect& designRect) {
+    const SDL_Rect below = clips_.empty() ? designArea() : clips_.back();
+    clips_.push_back(intersect(below, designRectToOutput(designRect)));
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    // The design-area clip at the bottom is the frame's own and stays.
+    if (clips_.size() <= 1) {
+        log("renderer: popClip without a matching pushClip");
+        return;
+    }
+    clips_.pop_back();
+    applyClip();
+}
+
+bool SdlRenderer::clipIsEmpty() const { return !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0); }
+
+void SdlRenderer::applyClip() {
+    if (!renderer_) return;
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    // An empty clip is handled by skipping draws; SDL treats a zero-sized clip rectangle unevenly.
+    if (!clipIsEmpty()) SDL_RenderSetClipRect(renderer_, &clips_.back());
+}
+
+// ---- capture slots -----------------------------------------------------------------------------
+
+SDL_Texture* SdlRenderer::captureTexture(int slot) {
+    if (captureWidth_ != outputWidth_ || captureHeight_ != outputHeight_) {
+        for (SDL_Texture*& capture : captures_) {
+            if (capture) SDL_DestroyTexture(capture);
+            capture = nullptr;
+        }
+        captureWidth_ = outputWidth_;
+        captureHeight_ = outputHeight_;
+    }
+    if (!captures_[slot]) {
+        captures_[slot] =
+            SDL_CreateTexture(renderer_, kPixelFormat, SDL_TEXTUREACCESS_TARGET, outputWidth_, outputHeight_);
+        if (!captures_[slot]) {
+            log("renderer: cannot create capture slot %d: %s", slot, SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(captures_[slot], SDL_BLENDMODE_BLEND);
+    }
+    return captures_[slot];
+}
+
+void SdlRenderer::beginCapture(int slot) {
+    if (!renderer_) return;
+    if (slot < 0 || slot > 1) {
+        log("renderer: no capture slot %d", slot);
+        return;
+    }
+    if (capturing_ >= 0) {
+        log("renderer: capture into slot %d while slot %d is open; closing it first", slot, capturing_);
+        endCapture();
+    }
+    SDL_Texture* target = captureTexture(slot);
+    if (!target || SDL_SetRenderTarget(renderer_, target) != 0) {
+        log("renderer: cannot draw into capture slot %d: %s", slot, SDL_GetError());
+        SDL_SetRenderTarget(renderer_, nullptr);
+        return;
+    }
+    capturing_ = slot;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    applyClip();
+}
+
+void SdlRenderer::endCapture() {
+    if (!renderer_ || capturing_ < 0) return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    capturing_ = -1;
+    applyClip();
+}
+
+void SdlRenderer::drawCapture(int slot, const Rect& designRect, std::uint8_t opacity) {
+    if (!renderer_ || slot < 0 || slot > 1 || !captures_[slot] || opacity == 0 || clipIsEmpty()) return;
+    if (slot == capturing_) {
+        log("renderer: capture slot %d drawn into itself", slot);
+        return;
+    }
+    const SDL_Rect area = intersect(designRectToOutput(designRect), SDL_Rect{0, 0, captureWidth_, captureHeight_});
+    if (area.w <= 0 || area.h <= 0) return;
+    SDL_SetTextureAlphaMod(captures_[slot], opacity);
+    SDL_RenderCopy(renderer_, captures_[slot], &area, &area);
+}
+
+// ---- factories ---------------------------------------------------------------------------------
+
+std::unique_ptr<OutputRenderer> createWindowRenderer(SDL_Window* window) { return SdlRenderer::forWindow(window); }
+
+std::unique_ptr<OutputRenderer> createOffscreenRenderer(int width, int height) {
+    return SdlRenderer::offscreen(width, height);
+}
+
+}  // namespace engine
