@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <optional>
 
@@ -177,10 +178,15 @@ bool KeyValueStore::open(const std::string& directory) {
             case Probe::Missing: {
                 std::string error;
                 if (!moveAside(error)) {
-                    log("key-value store: %s %s%s%s and cannot be moved aside (%s); it is left as it is and values "
-                        "live for this session",
-                        path_.c_str(), reason.empty() ? "has leftover companion files" : "is damaged (",
-                        reason.c_str(), reason.empty() ? "" : ")", error.c_str());
+                    if (reason.empty()) {
+                        log("key-value store: companion files without %s cannot be moved aside (%s); values live "
+                            "for this session",
+                            path_.c_str(), error.c_str());
+                    } else {
+                        log("key-value store: %s is damaged (%s) and cannot be moved aside (%s); it is left as it "
+                            "is and values live for this session",
+                            path_.c_str(), reason.c_str(), error.c_str());
+                    }
                     return false;
                 }
                 if (!movedAside_.empty()) {
@@ -256,10 +262,24 @@ KeyValueStore::Probe KeyValueStore::probe(std::string& reason) {
         return Probe::Damaged;
     }
 
+    // Reading a WAL-mode file makes SQLite create an empty "-wal" and a "-shm" index. When the file
+    // turns out to be damaged, those are ours and go again, so exactly what was found is kept aside.
+    bool hadCompanion[std::size(kCompanions)];
+    for (std::size_t i = 0; i < std::size(kCompanions); ++i) hadCompanion[i] = exists(path_ + kCompanions[i]);
+    const auto removeOwnCompanions = [&] {
+        for (std::size_t i = 0; i < std::size(kCompanions); ++i) {
+            const std::string companion = path_ + kCompanions[i];
+            struct stat info {};
+            if (hadCompanion[i] || ::lstat(companion.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+            if (std::strcmp(kCompanions[i], "-shm") == 0 || info.st_size == 0) ::unlink(companion.c_str());
+        }
+    };
+
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         closeDatabase();
+        removeOwnCompanions();
         return isDamageCode(rc) ? Probe::Damaged : Probe::Unusable;
     }
     sqlite3_extended_result_codes(db_, 1);
@@ -276,6 +296,7 @@ KeyValueStore::Probe KeyValueStore::probe(std::string& reason) {
         reason = why;
         closeDatabase();
         values_.clear();
+        removeOwnCompanions();
         return isDamageCode(code) ? Probe::Damaged : Probe::Unusable;
     };
 

@@ -88,6 +88,15 @@ std::string randomBytes(std::size_t count, unsigned seed) {
     return bytes;
 }
 
+// Compares file contents without printing kilobytes of binary on a failure.
+::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return ::testing::AssertionFailure() << actual.size() << " bytes instead of " << expected.size()
+                                         << ", first difference at byte " << at;
+}
+
 bool logHas(const std::string& fragment) { return engine::logContains(fragment); }
 
 class KeyValueStoreTest : public ::testing::Test {
@@ -329,7 +338,10 @@ TEST_F(KeyValueStoreTest, DamagedStoreIsKeptAsideAndAFreshOneStarts) {
         ASSERT_TRUE(store.open(temp.path()));
         EXPECT_TRUE(store.isPersistent());
         EXPECT_EQ(store.movedAsidePath(), path + ".damaged-1");
-        EXPECT_EQ(snapshot(path + ".damaged-1"), before);
+        EXPECT_TRUE(sameBytes(snapshot(path + ".damaged-1"), before));
+        for (const char* companion : {"-wal", "-shm", "-journal"}) {
+            EXPECT_FALSE(fs::exists(path + ".damaged-1" + companion)) << companion;
+        }
         EXPECT_TRUE(logHas("is damaged"));
         EXPECT_TRUE(logHas(path + ".damaged-1"));
         EXPECT_EQ(store.getInteger("GUAN1", 0), 0);
@@ -340,7 +352,7 @@ TEST_F(KeyValueStoreTest, DamagedStoreIsKeptAsideAndAFreshOneStarts) {
         ASSERT_TRUE(again.open(temp.path()));
         EXPECT_TRUE(again.movedAsidePath().empty());
         EXPECT_EQ(again.getInteger("PassGuan", 1), 5);
-        EXPECT_EQ(snapshot(path + ".damaged-1"), before);
+        EXPECT_TRUE(sameBytes(snapshot(path + ".damaged-1"), before));
     }
 }
 
@@ -357,9 +369,9 @@ TEST_F(KeyValueStoreTest, MovingAsideNeverReplacesAnEarlierCopy) {
     writeFile(file(), second);
     ASSERT_TRUE(store.open(dir()));
     EXPECT_EQ(store.movedAsidePath(), file() + ".damaged-3");
-    EXPECT_EQ(readFile(file() + ".damaged-1"), first);
-    EXPECT_EQ(readFile(file() + ".damaged-2-wal"), "someone else's");
-    EXPECT_EQ(readFile(file() + ".damaged-3"), second);
+    EXPECT_TRUE(sameBytes(readFile(file() + ".damaged-1"), first));
+    EXPECT_TRUE(sameBytes(readFile(file() + ".damaged-2-wal"), "someone else's"));
+    EXPECT_TRUE(sameBytes(readFile(file() + ".damaged-3"), second));
 }
 
 TEST_F(KeyValueStoreTest, CompanionFilesWithoutTheirStoreAreMovedAside) {
@@ -377,7 +389,7 @@ TEST_F(KeyValueStoreTest, CompanionFilesWithoutTheirStoreAreMovedAside) {
     KeyValueStore store;
     ASSERT_TRUE(store.open(dir()));
     EXPECT_EQ(store.movedAsidePath(), file() + ".damaged-1-wal");
-    EXPECT_EQ(readFile(file() + ".damaged-1-wal"), wal);
+    EXPECT_TRUE(sameBytes(readFile(file() + ".damaged-1-wal"), wal));
     EXPECT_EQ(store.getInteger("NEILI", 0), 0);
     EXPECT_TRUE(logHas("companion files"));
 }
@@ -390,7 +402,7 @@ TEST_F(KeyValueStoreTest, DirectoryThatCannotBeCreatedRunsInMemory) {
     EXPECT_TRUE(logHas("cannot create the directory"));
     store.setInteger("RELIVE", 4);
     EXPECT_EQ(store.getInteger("RELIVE", 3), 4);
-    EXPECT_EQ(readFile(dir() + "/plain"), "not a directory");
+    EXPECT_TRUE(sameBytes(readFile(dir() + "/plain"), "not a directory"));
 }
 
 // Crash safety: a child process writes and is killed with SIGKILL, either by itself right after a
@@ -414,10 +426,11 @@ TEST_F(KeyValueStoreTest, EveryCompletedWriteSurvivesSigkill) {
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         std::mt19937 rng(1000u + static_cast<unsigned>(trial));
-        const bool childKillsItself = trial % 2 == 0;
-        // The first trial is the plain case: one write, then SIGKILL.
-        const std::size_t selfKillAfter = trial == 0 ? 1 : 1 + rng() % 12;
-        const std::size_t parentKillAfter = rng() % 30;
+        // Trial 0 kills the child at once, while it creates the store; trial 1 is the plain case of
+        // one write, then SIGKILL.
+        const bool childKillsItself = trial % 2 == 1;
+        const std::size_t selfKillAfter = trial == 1 ? 1 : 1 + rng() % 12;
+        const std::size_t parentKillAfter = trial == 0 ? 0 : rng() % 30;
         std::vector<PlannedWrite> plan(childKillsItself ? selfKillAfter : 40);
         for (std::size_t i = 0; i < plan.size(); ++i) {
             const auto& [key, flag] = keys[rng() % keys.size()];

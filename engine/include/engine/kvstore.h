@@ -17,7 +17,8 @@
 //    holds the one table `store (key TEXT PRIMARY KEY, value TEXT)`. Anything else (garbage bytes,
 //    a truncated copy, an empty file, a directory, another program's database) is renamed to
 //    "store.sqlite.damaged-N" (the smallest N that is free; companions "-wal", "-shm", "-journal"
-//    move along with the same N), a log line names it, and a fresh store is created. A fresh store
+//    that were there move along with the same N; the empty ones SQLite made while looking are
+//    removed again), a log line names it, and a fresh store is created. A fresh store
 //    is built as "store.sqlite.new" and renamed into place only when complete, so an interrupted
 //    creation leaves no file at all (a leftover ".new" is scratch and is replaced). Companion files
 //    left without their store (an orphaned WAL would be replayed into a new file) are moved aside
@@ -34,7 +35,7 @@
 // only an optional '-' and decimal digits that fit in an int; getBool accepts "true", "false" and
 // also "1", "0" (what `--set KEY=1` would store). Anything else reads as the default, with a log
 // line. Keys are 1 to 64 printable ASCII characters without spaces; they are always bound as SQL
-// parameters. Nothing is ever deleted from the store.
+// parameters. Values longer than 4096 bytes are refused. Nothing is ever deleted from the store.
 //
 // The whole table is read into memory at open, so reads do not touch the file; writes go through
 // one cached prepared statement. One thread only, like the rest of the engine.
