@@ -83,5 +83,14 @@ def _paint_one(name):
     return name
 
 
+def run():
+    try:
+        return main()
+    except (OSError, ValueError, KeyError, TypeError) as error:
+        # a broken source table: say which, and leave the outputs as they were
+        print(f"pictures: cannot build: {error!r}", file=sys.stderr)
+        return 1
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run())

@@ -7,6 +7,7 @@ import functools
 import math
 import os
 import random
+import sys
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
@@ -34,8 +35,11 @@ def read_script():
             line = line.strip()
             if not line or line.startswith("#"):
                 continue
-            name, scene, caption = [part.strip() for part in line.split("|", 2)]
-            pages.append((name, scene, caption))
+            parts = [part.strip() for part in line.split("|", 2)]
+            if len(parts) != 3 or not parts[0].endswith(".png"):
+                print(f"comic.txt: skipping malformed line: {line}", file=sys.stderr)
+                continue
+            pages.append(tuple(parts))
     return pages
 
 
@@ -680,7 +684,12 @@ def mission_start(pic):
         icons.petal(pic, rng.uniform(20, 680), rng.uniform(20, 460), rng.uniform(4, 9), rgba((244, 176, 186), 210))
 
 
-SCENES = {fn.__name__: fn for fn in (
+def night_sky(pic):
+    sky(pic, 1)
+    moon(pic, 400, 180, 50)
+
+
+SCENES = {fn.__name__: fn for fn in (night_sky, 
     city_night, compound_hill, tyrant_throne, peasants, secret_letter, ninja_reads, scarf_eyes, rooftop_moon,
     leap_1, leap_2, leap_3, gate_guards, over_wall, courtyard_map, bamboo_hide, spotted_risk, corridor,
     hall_target, dart_ready, eyes_close, mission_start)}
@@ -713,6 +722,9 @@ def pictures():
     out = {}
     for index, (name, scene, caption) in enumerate(read_script()):
         if scene not in SCENES:
-            raise SystemExit(f"comic.txt: {name} names an unknown scene '{scene}'")
+            # keep the page (the comic animation needs all of them) with a plain night backdrop
+            print(f"comic.txt: {name} names an unknown scene '{scene}', drawing a plain night sky",
+                  file=sys.stderr)
+            scene = "night_sky"
         out[name] = (lambda s=scene, c=caption, i=index: page(s, c, i))
     return out

@@ -52,10 +52,11 @@ def _tab(entry, selected):
     img = plaque(entry["w"], entry["h"], entry["label"], style, pressed=False, seed=5)
     if not selected:
         # unselected tabs recede: a little paler
+        shape = img.getchannel("A")
         pic = Pic(entry["w"], entry["h"], ss=1)
         pic.img = img
         pic.rect((0, 0, entry["w"], entry["h"]), fill=(233, 216, 176, 60))
-        pic.img.putalpha(img.getchannel("A"))
+        pic.img.putalpha(shape)
         img = pic.img
     return img
 
