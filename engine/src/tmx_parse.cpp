@@ -155,6 +155,12 @@ bool inflateExactly(const Bytes& in, std::size_t expected, Bytes& out, std::stri
         why = "compressed data too large";
         return false;
     }
+    // Deflate cannot expand by more than about 1032 to 1; a stream too small for the layer is
+    // refused before the output is allocated.
+    if (expected / 1100 > in.size() + 64) {
+        why = "compressed data is too short for the layer";
+        return false;
+    }
     z_stream stream{};
     if (inflateInit2(&stream, 15 + 32) != Z_OK) {
         why = "cannot start decompression";
@@ -181,6 +187,7 @@ bool inflateExactly(const Bytes& in, std::size_t expected, Bytes& out, std::stri
         }
     }
     const uLong produced = stream.total_out;
+    const std::string detail = stream.msg ? std::string(" (") + stream.msg + ")" : std::string();
     inflateEnd(&stream);
     if (produced > expected) {
         why = "decompressed data is longer than the layer";
@@ -192,13 +199,13 @@ bool inflateExactly(const Bytes& in, std::size_t expected, Bytes& out, std::stri
               std::to_string(expected / 4);
         return false;
     }
-    why = status == Z_BUF_ERROR ? "compressed data is cut short" : "bad compressed data";
+    why = status == Z_BUF_ERROR ? "compressed data is cut short" : "bad compressed data" + detail;
     return false;
 }
 
 bool parseCsv(std::string_view text, std::size_t expected, std::vector<std::uint32_t>& raw, std::string& why) {
     raw.clear();
-    raw.reserve(expected);
+    raw.reserve(std::min(expected, text.size() / 2 + 1));  // each value takes two characters at least
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (true) {
@@ -541,7 +548,6 @@ private:
 
     bool readTileElements(const XMLElement* data, const std::string& where, std::size_t count,
                           std::vector<std::uint32_t>& raw) {
-        raw.reserve(count);
         for (const XMLElement* tile = data->FirstChildElement("tile"); tile; tile = tile->NextSiblingElement("tile")) {
             if (raw.size() == count)
                 return fail(where + ": data has more than the expected " + std::to_string(count) + " tiles");
