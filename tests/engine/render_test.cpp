@@ -248,3 +248,45 @@ TEST_F(RenderTest, BadRequestsLogAndDoNoHarm) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The window backend, on SDL's dummy video driver (no display needed).
+TEST(WindowRenderTest, DrawsIntoAWindowAndReadsBackOnlyWhenAsked) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 800, 480, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        std::unique_ptr<OutputRenderer> renderer = createWindowRenderer(window);
+        ASSERT_TRUE(renderer);
+        EXPECT_FALSE(renderer->isOffscreen());
+        EXPECT_EQ(renderer->outputWidth(), 800);
+        std::vector<std::uint8_t> rgba;
+        int width = 0, height = 0;
+        for (bool keep : {false, true}) {
+            renderer->setKeepLastFrame(keep);
+            renderer->beginFrame();
+            renderer->fillRect(Size(10, 10), Affine::translation(0, 0), Color4B{0, 0, 255, 255});
+            renderer->endFrame();
+            EXPECT_EQ(renderer->readPixels(rgba, width, height), keep);
+        }
+        ASSERT_EQ(width, 800);
+        const std::size_t bottomLeft = (static_cast<std::size_t>(475) * 800 + 5) * 4;
+        EXPECT_EQ(rgba[bottomLeft + 2], 255);
+        EXPECT_EQ(rgba[bottomLeft + 0], 0);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(WindowRenderTest, NoWindowGivesNullAndALogLine) {
+    setLogToStderr(false);
+    EXPECT_EQ(createWindowRenderer(nullptr), nullptr);
+    EXPECT_TRUE(logContains("window renderer: no window"));
+    setLogToStderr(true);
+}
+
+}  // namespace
+}  // namespace engine
