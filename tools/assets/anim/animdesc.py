@@ -15,12 +15,17 @@ Format, one statement per line, '#' starts a comment:
         an item "body X,Y,W,H" or "body none" overrides the current body rectangle for that frame
     frames CELLPATTERN           one single-piece frame per matching cell, named like the cell
                                  (the pattern is a cell name with an optional trailing '*')
+    tween NAME N [EASE] = TPIECE ; TPIECE ...
+        N frames NAME_0 .. NAME_{N-1}; a TPIECE is a PIECE whose position and scale may be ranges
+        X0,Y0>X1,Y1 and S0>S1 (or SX0,SY0>SX1,SY1), interpolated from the first frame to the last
+        with EASE = linear (default), in, out or inout. In cell names '%' is the frame number and
+        '%K' the frame number modulo K (flicker between K drawings).
     action N [LABEL] = SLOT SLOT ...   SLOT = FRAME or FRAME*K (K slots of that frame)
     script MODULE                runs scripts/MODULE.py: build(desc) adds generated frames/actions
 
-Braces expand like a shell: {0..5} and {a,b,c}. Identical brace groups on one frame line expand
-together (frame walk_{0..5} = walk_{0..5} gives six frames); in an action each slot expands on
-its own. Action numbers must run 0, 1, 2 ... without gaps: unused numbers get explicit entries.
+Braces expand lists: {0..5}, {5..0} and {a,b,c}. All brace groups of one frame line expand in
+lockstep (frame walk_{0..5} = walk_{0..5} gives six frames), so they must have equal lengths;
+in an action each slot expands on its own. Action numbers must run 0, 1, 2 ... without gaps: unused numbers get explicit entries.
 """
 import importlib
 import os
@@ -35,21 +40,27 @@ class DescError(ValueError):
     pass
 
 
-def expand(text):
-    m = _BRACE.search(text)
-    if not m:
-        return [text]
-    group = m.group(0)
-    body = m.group(1)
+def _items(body):
     r = re.fullmatch(r"(-?\d+)\.\.(-?\d+)", body)
     if r:
         a, b = int(r.group(1)), int(r.group(2))
-        items = [str(i) for i in (range(a, b + 1) if a <= b else range(a, b - 1, -1))]
-    else:
-        items = body.split(",")
+        return [str(v) for v in (range(a, b + 1) if a <= b else range(a, b - 1, -1))]
+    return body.split(",")
+
+
+def expand(text):
+    """Expands every brace group of `text` in lockstep: the i-th result takes the i-th item of
+    each group, so all groups must have the same number of items."""
+    groups = [_items(m.group(1)) for m in _BRACE.finditer(text)]
+    if not groups:
+        return [text]
+    n = len(groups[0])
+    if any(len(g) != n for g in groups):
+        raise DescError(f"brace groups of different lengths in {text!r}")
     out = []
-    for it in items:
-        out.extend(expand(text.replace(group, it)))
+    for i in range(n):
+        it = iter(g[i] for g in groups)
+        out.append(_BRACE.sub(lambda m: next(it), text))
     return out
 
 
@@ -200,6 +211,54 @@ class Description:
                     hits += 1
         if not hits:
             raise DescError(f"no cell matches {pattern!r}")
+
+    _TPIECE = re.compile(r"(?:(\d+):)?([\w.\-%]+)"
+                         r"(?:@(-?[\d.]+),(-?[\d.]+)(?:>(-?[\d.]+),(-?[\d.]+))?)?"
+                         r"(?:\*([\d.]+)(?:,([\d.]+))?(?:>([\d.]+)(?:,([\d.]+))?)?)?")
+    _EASE = {
+        "linear": lambda t: t,
+        "in": lambda t: t * t,
+        "out": lambda t: 1 - (1 - t) * (1 - t),
+        "inout": lambda t: 3 * t * t - 2 * t * t * t,
+    }
+
+    def _st_tween(self, rest):
+        head, eq, body = rest.partition("=")
+        if not eq:
+            raise DescError("tween needs NAME N [EASE] = PIECES")
+        parts = head.split()
+        name, count = parts[0], int(parts[1])
+        ease = self._EASE[parts[2] if len(parts) > 2 else "linear"]
+        items = [i.strip() for i in body.split(";") if i.strip()]
+        specs = []
+        for item in items:
+            if item.startswith("body"):
+                specs.append(("body", self._body_value(item[4:].replace(",", " "))))
+                continue
+            m = self._TPIECE.fullmatch(item)
+            if not m:
+                raise DescError(f"bad tween piece {item!r}")
+            g = [m.group(i) for i in range(11)]
+            image = int(g[1]) if g[1] else None
+            x0, y0 = float(g[3] or 0), float(g[4] or 0)
+            x1, y1 = float(g[5] if g[5] is not None else x0), float(g[6] if g[6] is not None else y0)
+            sx0 = float(g[7] or 1)
+            sy0 = float(g[8] or g[7] or 1)
+            sx1 = float(g[9] if g[9] is not None else sx0)
+            sy1 = float(g[10] if g[10] is not None else (g[9] if g[9] is not None and g[8] is None else sy0))
+            specs.append(("piece", (image, g[2], x0, y0, x1, y1, sx0, sy0, sx1, sy1)))
+        for i in range(count):
+            t = ease(i / (count - 1)) if count > 1 else 1.0
+            pieces, body_rect = [], "current"
+            for kind, spec in specs:
+                if kind == "body":
+                    body_rect = spec
+                    continue
+                image, cell, x0, y0, x1, y1, sx0, sy0, sx1, sy1 = spec
+                cell = re.sub(r"%(\d+)", lambda mm: str(i % int(mm.group(1))), cell).replace("%", str(i))
+                lerp = lambda a, b: a + (b - a) * t  # noqa: E731
+                pieces.append(self.piece(image, cell, lerp(x0, x1), lerp(y0, y1), lerp(sx0, sx1), lerp(sy0, sy1)))
+            self.add_frame(f"{name}_{i}", pieces, body_rect)
 
     def _st_action(self, rest):
         head, eq, slots_text = rest.partition("=")
