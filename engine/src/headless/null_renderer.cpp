@@ -1,0 +1,2 @@
+// NullRenderer is header-only; this unit keeps its vtable in one place.
+#include "headless/null_renderer.h"
