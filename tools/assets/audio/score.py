@@ -190,6 +190,8 @@ def parse(path):
         raise ScoreError(f"{base}: missing header line(s): {', '.join(missing)}")
     if score.header["tempo"] <= 0 or score.header["beats"] <= 0 or score.header["bars"] <= 0:
         raise ScoreError(f"{base}: tempo, beats and bars must be positive")
+    if score.header["peak"] > -1.0:
+        raise ScoreError(f"{base}: peak {score.header['peak']} dBFS leaves less than 1 dB of headroom")
     if not score.voices:
         raise ScoreError(f"{base}: no voices")
     for v in score.voices:
