@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CSVUtil.h"
+#include "FrameNode.h"
 #include "engine/log.h"
 
 namespace {
@@ -14,6 +15,19 @@ bool fits(const ActionSet::Cursor& cursor, long count, std::size_t recordSize) {
 }
 
 }  // namespace
+
+ActionSet::ActionSet() = default;
+ActionSet::ActionSet(const ActionSet& other) = default;
+ActionSet& ActionSet::operator=(const ActionSet& other) = default;
+ActionSet::~ActionSet() = default;
+
+void ActionSet::createAllFrame() {
+    allFrame.clear();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        FrameNode* node = FrameNode::create(frames[i], static_cast<int>(i), textures, clipRects);
+        if (node) allFrame.pushBack(node);
+    }
+}
 
 int ActionSet::readShort(Cursor& c) {
     if (c.overrun || c.size - c.pos < 2) {

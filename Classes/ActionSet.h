@@ -10,6 +10,8 @@
 #include "engine/ref.h"
 #include "engine/texture.h"
 
+class FrameNode;
+
 // A source rectangle in a texture: top-left corner, y counting down from the image's top.
 class Rectangle : public engine::Ref {
 public:
@@ -67,6 +69,11 @@ public:
 
 class ActionSet {
 public:
+    ActionSet();
+    ActionSet(const ActionSet& other);
+    ActionSet& operator=(const ActionSet& other);
+    ~ActionSet();
+
 
     // Reads a .ani resource. A missing, truncated or malformed file logs one line and gives an
     // empty set (no images, frames or actions), so a figure built from it draws nothing.
@@ -89,6 +96,9 @@ public:
     static std::uint8_t readBool(Cursor& cursor);
     static std::uint8_t readByte(Cursor& cursor);
 
+    // Builds one frame node per frame into allFrame (replacing any built before).
+    void createAllFrame();
+
     bool isEmpty() const { return frames.empty() && actions.empty(); }
 
     std::uint8_t imageNum = 0;
@@ -101,4 +111,5 @@ public:
     int byteA = 0;
     int byteB = 0;
     engine::RefVector<engine::Texture> textures;
+    engine::RefVector<FrameNode> allFrame;
 };
