@@ -10,6 +10,7 @@ Output is byte-for-byte the same on every run.
 import argparse
 import glob
 import io
+import multiprocessing
 import os
 import sys
 
@@ -40,15 +41,28 @@ def output_names():
     return sorted({ani_name(p) for p in desc_paths()} | set(textures.BUILDERS))
 
 
-def build_all():
-    """Returns {file name: bytes} for everything the family generates."""
+def _draw(name):
+    textures.load_all()
+    image, infos = textures.build_texture(name)
+    buf = io.BytesIO()
+    image.save(buf, format="PNG", compress_level=6)
+    return name, buf.getvalue(), infos
+
+
+def build_all(jobs=None):
+    """Returns {file name: bytes} for everything the family generates. Textures are drawn in
+    parallel; each one is independent, so the result does not depend on the order of work."""
     textures.load_all()
     files, cells = {}, dict(textures.EXTERNAL)
-    for name in sorted(textures.BUILDERS):
-        image, infos = textures.build_texture(name)
-        buf = io.BytesIO()
-        image.save(buf, format="PNG", compress_level=9)
-        files[name] = buf.getvalue()
+    names = sorted(textures.BUILDERS)
+    jobs = jobs or min(8, os.cpu_count() or 1)
+    if jobs > 1:
+        with multiprocessing.get_context("fork").Pool(jobs) as pool:
+            results = pool.map(_draw, names, chunksize=1)
+    else:
+        results = [_draw(n) for n in names]
+    for name, data, infos in results:
+        files[name] = data
         cells[name] = infos
     for path in desc_paths():
         desc = animdesc.Description(path, cells)

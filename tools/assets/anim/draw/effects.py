@@ -224,11 +224,13 @@ def shield_sheet(sheet):
         c = P.Canvas(140, 140, origin=(70, 70))
         t = k / 9
         r = P.rng(90)
+        motes = []
         for j in range(12):
             a = j * TAU / 12 + r.uniform(-0.2, 0.2)
             d = 60 * (1 - t) + 8
-            x, y = math.cos(a) * d, math.sin(a) * d
-            c.glow(lambda g: g.ellipse(x, y, 4, 4, fill=(255, 230, 150)), 3, 0.9)
+            motes.append((math.cos(a) * d, math.sin(a) * d))
+        c.glow(lambda g: [g.ellipse(x, y, 4, 4, fill=(255, 230, 150)) for x, y in motes], 3, 0.9)
+        for x, y in motes:
             c.ellipse(x, y, 1.8, 1.8, fill=(255, 255, 240))
         core = 6 + 14 * t
         c.glow(lambda g: g.ellipse(0, 0, core * 1.4, core * 1.4, fill=(255, 210, 120)), 8, 0.9)
@@ -332,10 +334,10 @@ def revive_sheet(sheet):
         ring = c.sub()
         ring.ring(0, 20, 18 + 6 * t, 5 + 2 * t, (255, 236, 160), 1.6)
         c.paste_layer(ring, 0.9, blur=0.6)
-        for mx, my, ms in motes:
-            y = 20 - ((my + t) % 1.0) * 60
-            c.glow(lambda g: g.ellipse(mx * (1 - 0.3 * t), y, ms * 1.8, ms * 1.8, fill=(255, 220, 130)), 1.5, 0.8)
-            c.ellipse(mx * (1 - 0.3 * t), y, ms * 0.7, ms * 0.7, fill=(255, 255, 230))
+        pts = [(mx * (1 - 0.3 * t), 20 - ((my + t) % 1.0) * 60, ms) for mx, my, ms in motes]
+        c.glow(lambda g: [g.ellipse(x, y, s * 1.8, s * 1.8, fill=(255, 220, 130)) for x, y, s in pts], 1.5, 0.8)
+        for x, y, s in pts:
+            c.ellipse(x, y, s * 0.7, s * 0.7, fill=(255, 255, 230))
         sheet.add(f"light_{k}", c.image(), (40 * u, 80 * u))
 
 
