@@ -525,12 +525,13 @@ class MapsTest(unittest.TestCase):
                     boss = "boss"
                     points = range(1, info.patrol + 1)
                     for door in ("jing1", "jing2"):
-                        self.assertIn(m.tile_of(*m.objects[door]), reach,
-                                      f"{where}: guard {g} cannot reach {door}")
-                self.assertIn(m.tile_of(*m.objects[boss]), reach, f"{where}: guard {g} cannot reach {boss}")
+                        self.assertTrue(m.tile_of(*m.objects[door]) in reach,
+                                        f"{where}: guard {g} cannot reach {door}")
+                self.assertTrue(m.tile_of(*m.objects[boss]) in reach, f"{where}: guard {g} cannot reach {boss}")
                 self.assertTrue(points, f"{where}: guard {g} has no patrol point in its half")
                 for n in points:
-                    self.assertIn(m.tile_of(*m.objects[f"ai{n}"]), reach, f"{where}: guard {g} cannot reach ai{n}")
+                    self.assertTrue(m.tile_of(*m.objects[f"ai{n}"]) in reach,
+                                    f"{where}: guard {g} cannot reach ai{n}")
 
     def test_tutorial_stages(self):
         by_stage = {info.stage: info.map for info in self.infos if info.stage}
