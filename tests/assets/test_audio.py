@@ -1,6 +1,7 @@
 """Checks the audio family's outputs in resources/: the 19 sounds, the petal particle file and
 its texture, plus the generator's handling of bad sources."""
 import array
+import importlib
 import math
 import os
 import plistlib
@@ -15,12 +16,25 @@ import wave
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RES = os.path.join(REPO, "resources")
 AUDIO = os.path.join(REPO, "tools", "assets", "audio")
-sys.path.insert(0, AUDIO)
 
-import build  # noqa: E402
-import effects  # noqa: E402
-import particles  # noqa: E402
-import score  # noqa: E402
+
+def _load_audio_modules():
+    """Imports the generator's modules without leaving their short names (build, score, ...)
+    in sys.modules, where they could shadow another family's modules of the same name."""
+    names = ["synth", "score", "effects", "particles", "petal", "build"]
+    saved = {n: sys.modules.pop(n) for n in names if n in sys.modules}
+    sys.path.insert(0, AUDIO)
+    try:
+        return [importlib.import_module(n) for n in ("build", "effects", "particles", "score")]
+    finally:
+        while AUDIO in sys.path:
+            sys.path.remove(AUDIO)
+        for n in names:
+            sys.modules.pop(n, None)
+        sys.modules.update(saved)
+
+
+build, effects, particles, score = _load_audio_modules()
 
 SR = 22050
 TUNES = {"menuSceneM.mp3": "menu.score", "bgmusic1.mp3": "level.score", "jinzBackMusic.mp3": "alarm.score"}

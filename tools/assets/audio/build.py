@@ -30,6 +30,7 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 
 import effects  # noqa: E402
 import particles  # noqa: E402
+import petal  # noqa: E402
 import score  # noqa: E402
 import synth  # noqa: E402
 
@@ -105,7 +106,6 @@ def render_one(name, kind, what, lame):
     if kind == "particle":
         return particles.to_plist(particles.parse(PARTICLE_SOURCE))
     if kind == "texture":
-        import petal
         buf = io.BytesIO()
         petal.draw().save(buf, "PNG", compress_level=9)   # no text chunks: same pixels, same bytes
         return buf.getvalue()

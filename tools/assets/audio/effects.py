@@ -238,7 +238,7 @@ def _arp(p, n):
             if p["instr"] == "pluck":
                 note = synth.pluck(f, dur, 0.35, p["bright"])
             elif p["instr"] == "flute":
-                note = synth.flute(f, dur, seed=i)
+                note = synth.flute(f, dur)
             else:
                 note = _bell(f, max(0.2, dur), synth.samples(dur + 0.6))
             synth.add_into(out, note, start, level / len(chord) ** 0.5)

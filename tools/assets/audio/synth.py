@@ -1,8 +1,8 @@
 """Small pure-Python synthesis kit: oscillators, envelopes, filters, noise, reverb, instruments.
 
 Signals are plain lists of floats at SR samples per second, nominal range -1..1.
-Hot loops go through C-level helpers (itertools.accumulate, map, zip comprehensions) so a
-20-second tune renders in well under a second; only the noise filters loop sample by sample.
+Hot loops go through C-level helpers (itertools.accumulate, map, comprehensions); only the
+noise filters loop sample by sample in Python.
 Nothing here reads the clock or the OS random source: same call, same samples.
 """
 import cmath
@@ -221,16 +221,6 @@ def svf(sig, cutoff, q=0.7, mode="lp"):
     return out
 
 
-def one_pole_lp(sig, cutoff):
-    a = 1.0 - math.exp(-TWO_PI * cutoff / SR)
-    y = 0.0
-    out = [0.0] * len(sig)
-    for i, x in enumerate(sig):
-        y += a * (x - y)
-        out[i] = y
-    return out
-
-
 def _comb(x, delay, gain):
     y = [0.0] * len(x)
     for s in range(0, len(x), delay):
@@ -262,7 +252,7 @@ COMB_DELAYS = (557, 593, 641, 677)
 ALLPASS_DELAYS = (223, 79)
 
 
-def reverb(sig, size=0.78, tone=4500.0, looped=False):
+def reverb(sig, size=0.78, looped=False):
     """Schroeder hall, wet signal only. Delays are block-processed (each block only needs the
     previous one), so no per-sample Python loop except the final tone filter.
     looped: the input is one period of a loop; the tail of the end is folded into the start
@@ -278,7 +268,9 @@ def reverb(sig, size=0.78, tone=4500.0, looped=False):
         wet = list(map(operator.add, wet, _comb(x, d, g)))
     for d in ALLPASS_DELAYS:
         wet = _allpass(wet, d, 0.6)
-    wet = one_pole_lp(wet, tone)
+    # darken the tail: [1/4, 1/2, 1/4] smoothing, twice (about -6 dB at 5 kHz)
+    for _ in range(2):
+        wet = [0.25 * a + 0.5 * b + 0.25 * c for a, b, c in zip([0.0] + wet[:-1], wet, wet[1:] + [0.0])]
     wet = scale(wet, 0.25)
     return wet[lead:]
 
@@ -311,24 +303,37 @@ def pluck(freq, length, ring=None, bright=1.0):
     return scale(multiply(out, env), 0.45)
 
 
-def flute(freq, length, seed=1):
+_BREATH = {}
+
+
+def _breath(n):
+    """Band-passed breath noise, shared by every flute note of the same length."""
+    if n not in _BREATH:
+        _BREATH[n] = svf(Rng(n).noise(n), 2600.0, 0.7, "bp")
+    return _BREATH[n]
+
+
+def flute(freq, length):
     """Bamboo flute: near-sine tone with a few harmonics, a breathy onset scooping up to pitch,
     delayed vibrato, breath noise riding the tone."""
     n = samples(length + 0.12)
-    t = [i / SR for i in range(n)]
-    vib_on = [min(1.0, max(0.0, (x - 0.22) / 0.35)) for x in t]
+    # vibrato fades in after the first 0.22 s
+    v0, v1 = min(n, samples(0.22)), min(n, samples(0.57))
+    vib_on = [0.0] * v0 + [(i + 1) / (v1 - v0) for i in range(v1 - v0)] + [1.0] * (n - v1)
+    lfo = damped_partial(5.3, 0, n, 0.0065)
     scoop = glide(freq * 2 ** (-28 / 1200.0), freq, n, 0.06)
-    freqs = [s * (1.0 + 0.0065 * v * math.sin(TWO_PI * 5.3 * x)) for s, v, x in zip(scoop, vib_on, t)]
+    freqs = [f * (1.0 + v * m) for f, v, m in zip(scoop, vib_on, lfo)]
     ph = phase_track(freqs)
-    tone = [math.sin(p) + 0.32 * math.sin(2 * p + 0.3) + 0.11 * math.sin(3 * p + 0.9) + 0.04 * math.sin(4 * p)
-            for p in ph]
+    # harmonics 1-4 at 1, 0.32, 0.11, 0.04 from sin/cos of the fundamental (no extra sin calls)
+    sn = list(map(math.sin, ph))
+    cs = list(map(math.cos, ph))
+    tone = [x * (1.33 - 0.44 * x * x) + x * y * (0.80 - 0.32 * x * x) for x, y in zip(sn, cs)]
     env = envelope(n, attack=0.07, release=0.16)
     # gentle swell through a long note
-    env = [e * (0.85 + 0.15 * min(1.0, x / max(0.3, length))) for e, x in zip(env, t)]
-    rng = Rng(seed * 977 + int(freq))
-    breath = svf(rng.noise(n), min(5000.0, freq * 3.0), 0.9, "bp")
+    swell = max(0.3, length) * SR
+    env = [e * (0.85 + 0.15 * min(1.0, i / swell)) for i, e in enumerate(env)]
     chiff = envelope(n, attack=0.004, decay=0.03)
-    breath = [b * (0.10 * e + 0.55 * c) for b, e, c in zip(breath, env, chiff)]
+    breath = [b * (0.10 * e + 0.55 * c) for b, e, c in zip(_breath(n), env, chiff)]
     return scale([x * e + b for x, e, b in zip(tone, env, breath)], 0.4)
 
 
