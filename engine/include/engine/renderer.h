@@ -15,6 +15,13 @@ namespace engine {
 
 class Texture;
 
+// One corner of a textured triangle: a point in local space and the texture pixel shown there
+// (texture pixels, origin top-left, y down).
+struct TexturedVertex {
+    Point local;
+    Point texel;
+};
+
 // x' = a*x + c*y + tx ; y' = b*x + d*y + ty
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -52,6 +59,12 @@ public:
                              std::uint8_t opacity, Color3B tint, bool flipX, bool flipY) = 0;
     // Fills the local rectangle (0, 0, size) under `toDesign`.
     virtual void fillRect(Size size, const Affine& toDesign, Color4B color) = 0;
+    // Draws `count` / 3 textured triangles (three vertices each) under `toDesign`; the radial
+    // progress node's pie. Backends that keep no pixels may leave it empty.
+    virtual void drawTriangles(const Texture& texture, const TexturedVertex* vertices, std::size_t count,
+                               const Affine& toDesign, std::uint8_t opacity, Color3B tint) {
+        (void)texture, (void)vertices, (void)count, (void)toDesign, (void)opacity, (void)tint;
+    }
 
     // Clipping in design space; nested clips intersect.
     virtual void pushClip(const Rect& designRect) = 0;

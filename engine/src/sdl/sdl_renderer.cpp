@@ -311,6 +311,32 @@ void SdlRenderer::fillRect(Size size, const Affine& toDesign, Color4B color) {
         log("renderer: filling a rectangle failed: %s", SDL_GetError());
 }
 
+// Textured triangles (the radial progress pie). One call per triangle: SDL's software path would
+// take a pair that happens to form an upright rectangle for a plain copy (see drawTexture).
+void SdlRenderer::drawTriangles(const Texture& texture, const TexturedVertex* vertices, std::size_t count,
+                                const Affine& toDesign, std::uint8_t opacity, Color3B tint) {
+    if (!renderer_ || opacity == 0 || clipIsEmpty() || !vertices || count < 3) return;
+    const float imageWidth = static_cast<float>(texture.width());
+    const float imageHeight = static_cast<float>(texture.height());
+    if (imageWidth <= 0 || imageHeight <= 0) return;
+    SDL_Texture* uploaded = uploadFor(texture);
+    if (!uploaded) return;
+    const SDL_Color color{tint.r, tint.g, tint.b, opacity};
+    for (std::size_t first = 0; first + 3 <= count; first += 3) {
+        SDL_Vertex triangle[3];
+        for (int i = 0; i < 3; ++i) {
+            const TexturedVertex& v = vertices[first + static_cast<std::size_t>(i)];
+            triangle[i] = SDL_Vertex{toOutput(toDesign.apply(v.local)), color,
+                                     SDL_FPoint{std::clamp(v.texel.x / imageWidth, 0.0f, 1.0f),
+                                                std::clamp(v.texel.y / imageHeight, 0.0f, 1.0f)}};
+        }
+        if (SDL_RenderGeometry(renderer_, uploaded, triangle, 3, nullptr, 0) != 0) {
+            log("renderer: drawing triangles of \"%s\" failed: %s", texture.name().c_str(), SDL_GetError());
+            return;
+        }
+    }
+}
+
 // ---- clipping ----------------------------------------------------------------------------------
 
 void SdlRenderer::pushClip(const Rect& designRect) {

@@ -31,6 +31,8 @@ public:
     void drawTexture(const Texture& texture, const Rect& source, Size size, const Affine& toDesign,
                      std::uint8_t opacity, Color3B tint, bool flipX, bool flipY) override;
     void fillRect(Size size, const Affine& toDesign, Color4B color) override;
+    void drawTriangles(const Texture& texture, const TexturedVertex* vertices, std::size_t count,
+                       const Affine& toDesign, std::uint8_t opacity, Color3B tint) override;
 
     void pushClip(const Rect& designRect) override;
     void popClip() override;
