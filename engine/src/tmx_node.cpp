@@ -1,0 +1,177 @@
+#include "engine/tmx_node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "node_space.h"
+
+namespace engine {
+namespace {
+
+constexpr Rect kDesignRect(0, 0, 800, 480);
+
+// Columns of a tileset's picture: as the file says, else as many as fit.
+int tilesetColumns(const TmxTileset& tileset, const Texture* texture) {
+    if (tileset.columns > 0) return tileset.columns;
+    const int imageWidth = texture ? texture->width() : tileset.imageWidth;
+    const int step = tileset.tileWidth + tileset.spacing;
+    if (step <= 0) return 0;
+    return std::max(0, (imageWidth - 2 * tileset.margin + tileset.spacing) / step);
+}
+
+}  // namespace
+
+// --- TmxLayerNode -------------------------------------------------------------------------------
+
+bool TmxLayerNode::initWithLayer(std::shared_ptr<const TmxMap> map, std::size_t index,
+                                 std::shared_ptr<const Textures> textures) {
+    map_ = std::move(map);
+    textures_ = std::move(textures);
+    layer_ = &map_->layers()[index];
+    const Size tile = map_->tileSize();
+    setContentSize(Size(static_cast<float>(layer_->width) * tile.width, static_cast<float>(layer_->height) * tile.height));
+    setVisible(layer_->visible);
+    setOpacity(static_cast<int>(std::lround(std::clamp(layer_->opacity, 0.0f, 1.0f) * 255.0f)));
+
+    // Everything a draw needs per cell is worked out once: maps do not change while a level runs.
+    const auto& tilesets = map_->tilesets();
+    cells_.assign(layer_->gids.size(), Cell{});
+    float overhangX = 0, overhangY = 0;
+    for (std::size_t i = 0; i < layer_->gids.size(); ++i) {
+        const std::uint32_t gid = layer_->gids[i];
+        if (gid == 0) continue;
+        const TmxTileset* tileset = map_->tilesetForGid(gid);
+        if (!tileset) continue;
+        const auto setIndex = static_cast<std::size_t>(tileset - tilesets.data());
+        const Texture* texture = (*textures_)[setIndex].get();
+        const int columns = tilesetColumns(*tileset, texture);
+        if (!texture || columns <= 0) continue;
+        const auto local = static_cast<int>(gid - tileset->firstGid);
+        Cell& cell = cells_[i];
+        cell.present = true;
+        cell.tileset = static_cast<std::uint16_t>(setIndex);
+        cell.flips = i < layer_->flips.size() ? layer_->flips[i] : 0;
+        cell.source = Rect(static_cast<float>(tileset->margin + (local % columns) * (tileset->tileWidth + tileset->spacing)),
+                           static_cast<float>(tileset->margin + (local / columns) * (tileset->tileHeight + tileset->spacing)),
+                           static_cast<float>(tileset->tileWidth), static_cast<float>(tileset->tileHeight));
+        overhangX = std::max(overhangX, static_cast<float>(tileset->tileWidth) - tile.width);
+        overhangY = std::max(overhangY, static_cast<float>(tileset->tileHeight) - tile.height);
+    }
+    overhang_ = Size(overhangX, overhangY);
+    return true;
+}
+
+Size TmxLayerNode::layerSize() const {
+    return Size(static_cast<float>(layer_->width), static_cast<float>(layer_->height));
+}
+
+std::uint32_t TmxLayerNode::tileGidAt(const Point& tile) const {
+    if (!std::isfinite(tile.x) || !std::isfinite(tile.y)) return 0;
+    return layer_->gidAt(static_cast<int>(std::floor(tile.x)), static_cast<int>(std::floor(tile.y)));
+}
+
+void TmxLayerNode::draw(Renderer& renderer, const Affine& toDesign) {
+    lastDrawn_ = 0;
+    if (cells_.empty() || opacity() == 0) return;
+    const float tw = map_->tileSize().width, th = map_->tileSize().height;
+    if (!(tw > 0) || !(th > 0)) return;
+
+    // The screen in the layer's space decides which cells can show.
+    Affine toLocal;
+    if (!invertAffine(toDesign, toLocal)) return;
+    const Rect seen = transformedBounds(toLocal, kDesignRect);
+    const int width = layer_->width, height = layer_->height;
+    auto clampIndex = [](float v, int limit) {
+        if (!(v > 0)) return 0;  // NaN too
+        return v >= static_cast<float>(limit) ? limit : static_cast<int>(v);
+    };
+    const int firstColumn = clampIndex(std::floor((seen.minX() - overhang_.width) / tw), width);
+    const int lastColumn = clampIndex(std::floor(seen.maxX() / tw) + 1, width);
+    // Rows count from the top; local y from the bottom.
+    const int firstRow = clampIndex(static_cast<float>(height) - std::floor(seen.maxY() / th) - 1, height);
+    const int lastRow = clampIndex(static_cast<float>(height) - std::floor((seen.minY() - overhang_.height) / th), height);
+
+    const auto alpha = static_cast<std::uint8_t>(opacity());
+    const Color3B tint = color();
+    const auto& textures = *textures_;
+    for (int row = firstRow; row < lastRow; ++row) {
+        const float y = static_cast<float>(height - 1 - row) * th;
+        const Cell* cell = &cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width)];
+        for (int column = firstColumn; column < lastColumn; ++column) {
+            const Cell& c = cell[column];
+            if (!c.present) continue;
+            const float x = static_cast<float>(column) * tw;
+            Affine at = toDesign;
+            at.tx += toDesign.a * x + toDesign.c * y;
+            at.ty += toDesign.b * x + toDesign.d * y;
+            const bool h = (c.flips & (TmxFlip::Horizontal >> 28)) != 0;
+            const bool v = (c.flips & (TmxFlip::Vertical >> 28)) != 0;
+            bool flipX = h, flipY = v;
+            if (c.flips & (TmxFlip::Diagonal >> 28)) {
+                // The diagonal flip comes first: transpose the tile, then the other two flips,
+                // which after a transpose act on the swapped axes.
+                const float w = c.source.size.width, hgt = c.source.size.height;
+                at = at * Affine{0, -1, -1, 0, hgt, w};
+                flipX = v;
+                flipY = h;
+            }
+            renderer.drawTexture(*textures[c.tileset], c.source, c.source.size, at, alpha, tint, flipX, flipY);
+            ++lastDrawn_;
+        }
+    }
+}
+
+// --- TmxMapNode ---------------------------------------------------------------------------------
+
+TmxMapNode* TmxMapNode::create(const std::string& mapName) { return createNode<TmxMapNode>(mapName); }
+
+TmxMapNode* TmxMapNode::createWithMap(TmxMap map) {
+    auto* node = new TmxMapNode();
+    node->initWithMap(std::move(map));
+    node->autorelease();
+    return node;
+}
+
+bool TmxMapNode::init(const std::string& mapName) { return initWithMap(TmxMap::load(mapName)); }
+
+bool TmxMapNode::initWithMap(TmxMap map) {
+    removeAllChildren();
+    layers_.clear();
+    map_ = std::make_shared<const TmxMap>(std::move(map));
+    setAnchor(Point(0, 0));
+    setContentSize(map_->contentSize());
+
+    auto textures = std::make_shared<std::vector<RefPtr<Texture>>>();
+    for (const TmxTileset& tileset : map_->tilesets()) {
+        Texture* texture = tileset.imageName.empty() ? nullptr : TextureCache::load(tileset.imageName);
+        if (!texture && !tileset.imageName.empty())
+            log("tile map \"%s\": tileset \"%s\" has no picture; its tiles are not drawn", map_->name().c_str(),
+                tileset.name.c_str());
+        textures->push_back(texture);
+    }
+    textures_ = textures;
+
+    const auto& layers = map_->layers();
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        auto* node = new TmxLayerNode();
+        node->initWithLayer(map_, i, textures_);
+        addChild(node, static_cast<int>(i));
+        layers_.pushBack(node);
+        node->release();
+    }
+    return true;
+}
+
+TmxLayerNode* TmxMapNode::layerNamed(std::string_view name) const {
+    for (TmxLayerNode* layer : layers_)
+        if (layer->layerName() == name && layer->parent() == this) return layer;
+    return nullptr;
+}
+
+TmxProperties TmxMapNode::objectNamed(std::string_view group, std::string_view name) const {
+    const TmxObjectGroup* objects = map_->objectGroup(group);
+    return objects ? objects->object(name) : TmxProperties{};
+}
+
+}  // namespace engine
