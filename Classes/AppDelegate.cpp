@@ -1,0 +1,60 @@
+#include "AppDelegate.h"
+
+#include "Logo.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/scene.h"
+
+namespace {
+LaunchRequest& pendingRequest() {
+    static LaunchRequest request;
+    return request;
+}
+
+// Tags of the level scene, its Game layer and the control layer.
+constexpr int kLevelSceneTag = 1000;
+constexpr int kGameLayerTag = 1010;
+constexpr int kControlLayerTag = 2020;
+}  // namespace
+
+engine::Application* createGameApplication() { return new AppDelegate(); }
+
+void AppDelegate::setLaunchRequest(const LaunchRequest& request) { pendingRequest() = request; }
+const LaunchRequest& AppDelegate::launchRequest() { return pendingRequest(); }
+
+bool AppDelegate::launch() {
+    engine::Director& director = engine::Director::instance();
+    const engine::Size frame = director.frameSize();
+    const float ratio = frame.height > 0 ? frame.width / frame.height : 0.0f;
+    // Letter-box exactly for the two ratios the artwork was laid out for; stretch otherwise.
+    const bool letterBox = ratio == 1.0f || ratio == 1.5f;
+    director.setDesignResolution(800, 480, letterBox ? engine::ResolutionPolicy::LetterBox
+                                                     : engine::ResolutionPolicy::Stretch);
+    director.setDisplayStats(false);
+    director.setAnimationInterval(1.0 / 60);
+    director.runWithScene(Logo::scene());
+    return true;
+}
+
+void AppDelegate::didEnterBackground() {
+    engine::Director& director = engine::Director::instance();
+    director.stopAnimation();
+    engine::Audio::instance().pauseMusic();
+    engine::Audio::instance().pauseAllEffects();
+    engine::Scene* running = director.runningScene();
+    if (running && running->tag() == kLevelSceneTag) {
+        // The level layer pauses itself through its control layer (opens the pause layer).
+        if (engine::Node* game = running->childByTag(kGameLayerTag)) {
+            if (engine::Node* controls = game->childByTag(kControlLayerTag)) (void)controls;
+        }
+    }
+}
+
+void AppDelegate::willEnterForeground() {
+    engine::Director& director = engine::Director::instance();
+    director.startAnimation();
+    engine::Scene* running = director.runningScene();
+    if (running && running->tag() == kLevelSceneTag) return;  // stays paused until the player resumes
+    engine::Audio::instance().resumeMusic();
+    engine::Audio::instance().resumeAllEffects();
+}
