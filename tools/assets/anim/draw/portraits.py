@@ -170,7 +170,7 @@ def woman_sheet(sheet):
     _portrait(sheet, "nv", _woman)
     for n, text in sorted(pages("nv").items()):
         img, a = bubble(text, "right")
-        sheet.add(f"page_{n}", img, a, trim=False)
+        sheet.add(f"page_{n}", img, a)
 
 
 @texture("JX_nan.png")
@@ -178,4 +178,4 @@ def man_sheet(sheet):
     _portrait(sheet, "nan", _man)
     for n, text in sorted(pages("nan").items()):
         img, a = bubble(text, "down-left")
-        sheet.add(f"page_{n}", img, a, trim=False)
+        sheet.add(f"page_{n}", img, a)
