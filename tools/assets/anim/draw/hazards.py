@@ -114,11 +114,12 @@ def launcher_sheet(sheet):
         c.rect(3, -16 + y, 11, 20 + y, fill=P.WOOD, outline=P.OUTLINE, width=0.8, radius=2)
         c.line([(5, -14 + y), (5, 18 + y)], P.WOOD_LIGHT, 1.0)
         bow_y = 14 + y
-        c.line(P.arc_points(7, bow_y + 12, 17, 12, 200, 340, 10), P.OUTLINE, 3.4)
-        c.line(P.arc_points(7, bow_y + 12, 17, 12, 200, 340, 10), (96, 66, 40), 2.2)
-        string_y = bow_y - 6 * pull + 2
-        left = (7 + 17 * math.cos(math.radians(200)), bow_y + 12 + 12 * math.sin(math.radians(200)))
-        right = (7 + 17 * math.cos(math.radians(340)), bow_y + 12 + 12 * math.sin(math.radians(340)))
+        # the limbs sweep back (up) from the stock, as on a crossbow shooting downwards
+        arc = P.arc_points(7, bow_y - 10, 17, 10, 20, 160, 10)
+        c.line(arc, P.OUTLINE, 3.4)
+        c.line(arc, (96, 66, 40), 2.2)
+        left, right = arc[-1], arc[0]
+        string_y = left[1] - 7 * pull
         c.line([left, (7, string_y), right], (230, 226, 210), 0.7)
         if pull > 0.8:
             _arrow(c, 7, string_y - 1, bow_y + 14)

@@ -125,6 +125,11 @@ class Canvas:
     def rect(self, x0, y0, x1, y1, fill=None, outline=None, width=1.0, radius=0):
         a, b = self.P(x0, y0), self.P(x1, y1)
         box = [min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])]
+        if outline is not None and width > 0 and fill is None:
+            # stroke only
+            self.d.rounded_rectangle(box, radius=self.L(radius), outline=rgba(outline),
+                                     width=max(1, int(self.L(width))))
+            return
         if outline is not None and width > 0:
             o = self.L(width)
             self.d.rounded_rectangle([box[0] - o, box[1] - o, box[2] + o, box[3] + o],

@@ -406,10 +406,16 @@ def _path_points(a, b):
     """A gently curving dotted road between two marker centres."""
     (x0, y0), (x1, y1) = a, b
     pts = []
-    for i in range(21):
-        t = i / 20
+    for i in range(41):
+        t = i / 40
         bend = math.sin(t * math.pi) * 10 * (1 if (x1 - x0) >= 0 else -1)
-        pts.append((x0 + (x1 - x0) * t, y0 + (y1 - y0) * t - bend))
+        x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t - bend
+        # the road runs between the platforms, never over them
+        if max(abs(x - x0), abs(y - y0)) > 35 and max(abs(x - x1), abs(y - y1)) > 35:
+            pts.append((x, y))
+    if len(pts) < 2:
+        mx, my = (x0 + x1) / 2, (y0 + y1) / 2
+        pts = [(mx - 1, my), (mx + 1, my)]
     return pts
 
 
@@ -437,17 +443,12 @@ def map_sheet(sheet):
         x, y = r.uniform(0, W), r.uniform(0, H)
         base.ellipse(x, y, 6, 5, fill=(110, 126, 80))
         base.ellipse(x - 2, y - 2, 3, 2, fill=(140, 156, 100))
-    for i, row in enumerate(ROWS):
-        # each row of levels is one walled region; its gate level sits at the row's end
-        cs = [marker_centre(n) for n in row]
-        xs, ys = [p[0] for p in cs], [p[1] for p in cs]
-        base.rect(min(xs) - 46, min(ys) - 42, max(xs) + 46, max(ys) + 40, outline=(140, 112, 76), width=1.5, radius=16)
     # the whole road, unopened: faint ink dashes
     for n in range(1, 30):
         _dashes(base, _path_points(marker_centre(n), marker_centre(n + 1)), (150, 126, 92), 2.2)
     for n in range(1, 31):
         x, y = marker_centre(n)
-        base.rect(x - 34, y - 34, x + 34, y + 34, fill=(200, 180, 136), outline=(140, 112, 76), width=1.5, radius=10)
+        base.rect(x - 32, y - 32, x + 32, y + 32, fill=(200, 180, 136), outline=(140, 112, 76), width=1.5, radius=10)
         base.text(x - 40, y - 22, str(n), 14, (110, 86, 56), anchor="rm")
     base.rect(8, 8, W - 8, H - 8, outline=P.INK, width=2.5, radius=6)
     base.rect(14, 14, W - 14, H - 14, outline=P.SEAL, width=1.2, radius=4)
@@ -489,9 +490,9 @@ def map_sheet(sheet):
 
 
 def _lit_platform(c, x, y, k):
-    c.glow(lambda g: g.rect(x - 36, y - 36, x + 36, y + 36, fill=P.AMBER, radius=12), 3 + 3 * k, 0.45 + 0.2 * k)
-    c.rect(x - 34, y - 34, x + 34, y + 34, fill=(236, 204, 140), outline=P.SEAL, width=2, radius=10)
-    c.rect(x - 30, y - 30, x + 30, y + 30, outline=P.GOLD, width=1.2, radius=8)
+    c.glow(lambda g: g.rect(x - 34, y - 34, x + 34, y + 34, fill=P.AMBER, radius=12), 3 + 3 * k, 0.45 + 0.2 * k)
+    c.rect(x - 32, y - 32, x + 32, y + 32, fill=(236, 204, 140), outline=P.SEAL, width=2, radius=10)
+    c.rect(x - 28, y - 28, x + 28, y + 28, outline=P.GOLD, width=1.2, radius=8)
 
 
 # ----------------------------------------------------------------- star marks
