@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <set>
 #include <optional>
 
 #include "engine/files.h"
@@ -16,41 +18,47 @@ namespace engine {
 namespace Particles {
 namespace {
 
-enum class Kind { Real, Integer, Text, Flag };
+enum class Kind { Real, Count, Text, Flag };
 
+// One key of the format: where it goes, its lowest allowed value (NaN: none), and for colour
+// channels, that out-of-range values are clamped instead of refused.
 struct Key {
     const char* name;
     Kind kind;
     float ParticleDesc::*real = nullptr;
-    int ParticleDesc::*integer = nullptr;
-    float Color4F::*channel = nullptr;
+    float minimum = std::numeric_limits<float>::quiet_NaN();
     Color4F ParticleDesc::*color = nullptr;
+    float Color4F::*channel = nullptr;
 };
 
-Key real(const char* name, float ParticleDesc::*field) { return Key{name, Kind::Real, field}; }
+constexpr float kNoMinimum = std::numeric_limits<float>::quiet_NaN();
+
+Key real(const char* name, float ParticleDesc::*field, float minimum = kNoMinimum) {
+    return Key{name, Kind::Real, field, minimum};
+}
 Key channel(const char* name, Color4F ParticleDesc::*color, float Color4F::*part) {
-    return Key{name, Kind::Real, nullptr, nullptr, part, color};
+    return Key{name, Kind::Real, nullptr, 0, color, part};
 }
 
 const std::vector<Key>& keys() {
     static const std::vector<Key> table = {
-        Key{"maxParticles", Kind::Integer, nullptr, &ParticleDesc::maxParticles},
-        real("emissionRate", &ParticleDesc::emissionRate),
+        Key{"maxParticles", Kind::Count},
+        real("emissionRate", &ParticleDesc::emissionRate, 0),
         real("duration", &ParticleDesc::duration),
-        real("lifespan", &ParticleDesc::lifespan),
-        real("lifespanVariance", &ParticleDesc::lifespanVariance),
-        real("sourceVarianceX", &ParticleDesc::sourceVarianceX),
-        real("sourceVarianceY", &ParticleDesc::sourceVarianceY),
+        real("lifespan", &ParticleDesc::lifespan, 0),
+        real("lifespanVariance", &ParticleDesc::lifespanVariance, 0),
+        real("sourceVarianceX", &ParticleDesc::sourceVarianceX, 0),
+        real("sourceVarianceY", &ParticleDesc::sourceVarianceY, 0),
         real("angle", &ParticleDesc::angle),
-        real("angleVariance", &ParticleDesc::angleVariance),
+        real("angleVariance", &ParticleDesc::angleVariance, 0),
         real("speed", &ParticleDesc::speed),
-        real("speedVariance", &ParticleDesc::speedVariance),
+        real("speedVariance", &ParticleDesc::speedVariance, 0),
         real("gravityX", &ParticleDesc::gravityX),
         real("gravityY", &ParticleDesc::gravityY),
-        real("startSize", &ParticleDesc::startSize),
-        real("startSizeVariance", &ParticleDesc::startSizeVariance),
-        real("endSize", &ParticleDesc::endSize),
-        real("endSizeVariance", &ParticleDesc::endSizeVariance),
+        real("startSize", &ParticleDesc::startSize, 0),
+        real("startSizeVariance", &ParticleDesc::startSizeVariance, 0),
+        real("endSize", &ParticleDesc::endSize, 0),
+        real("endSizeVariance", &ParticleDesc::endSizeVariance, 0),
         real("spinStart", &ParticleDesc::spinStart),
         real("spinStartVariance", &ParticleDesc::spinStartVariance),
         real("spinPerSecond", &ParticleDesc::spinPerSecond),
@@ -69,10 +77,11 @@ const std::vector<Key>& keys() {
     return table;
 }
 
-const Key* findKey(std::string_view name) {
-    for (const Key& key : keys())
-        if (name == key.name) return &key;
-    return nullptr;
+std::size_t findKey(std::string_view name) {
+    const std::vector<Key>& table = keys();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (name == table[i].name) return i;
+    return table.size();
 }
 
 std::string_view trimmed(const char* text) {
@@ -82,65 +91,99 @@ std::string_view trimmed(const char* text) {
     return view;
 }
 
-// Locale-independent number parsing: the whole text must be one finite number.
-bool parseNumber(std::string_view text, double& out) {
+// Locale-independent parsing; the whole text must be the number.
+bool parseReal(std::string_view text, double& out) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (text.empty()) return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
     return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(out);
 }
 
-// Applies one <key> and its value element; false (with a log line) when the value does not fit.
-bool apply(const Key& key, const tinyxml2::XMLElement& value, ParticleDesc& out, std::string_view source) {
-    const std::string_view tag = value.Name();
-    const std::string_view text = trimmed(value.GetText());
-    auto complain = [&](const char* what) {
-        log("particles %.*s: %s for \"%s\" (<%.*s>%.*s); keeping the default", static_cast<int>(source.size()),
-            source.data(), what, key.name, static_cast<int>(tag.size()), tag.data(), static_cast<int>(text.size()),
-            text.data());
-        return false;
-    };
-    if (key.kind == Kind::Text) {
-        if (tag != "string") return complain("expected a <string>");
-        out.textureFileName = std::string(text);
-        return true;
-    }
-    if (key.kind == Kind::Flag && (tag == "true" || tag == "false")) {
-        out.blendAdditive = tag == "true";
-        return true;
-    }
-    if (tag != "real" && tag != "integer") return complain("expected a number");
-    double number = 0;
-    if (!parseNumber(text, number)) return complain("not a number");
-    switch (key.kind) {
-        case Kind::Flag:
-            out.blendAdditive = number != 0;
-            return true;
-        case Kind::Integer: {
-            if (number < 0) return complain("negative count");
-            const bool tooMany = number > kParticleLimit;
-            if (tooMany)
-                log("particles %.*s: maxParticles %g clamped to %d", static_cast<int>(source.size()), source.data(),
-                    number, kParticleLimit);
-            out.*(key.integer) = static_cast<int>(std::min(number, static_cast<double>(kParticleLimit)));
-            return !tooMany;
-        }
-        case Kind::Real:
-            if (key.color)
-                (out.*(key.color)).*(key.channel) = static_cast<float>(std::clamp(number, 0.0, 1.0));
-            else
-                out.*(key.real) = static_cast<float>(number);
-            return true;
-        case Kind::Text: break;
-    }
-    return false;
+// Optional sign and decimal digits only.
+bool parseInteger(std::string_view text, long long& out) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), out, 10);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
+
+class Reader {
+public:
+    Reader(ParticleDesc& out, std::string_view source) : out_(out), source_(source) {}
+
+    // Applies one value element to its key; logs and leaves the fallback when it does not fit.
+    void apply(const Key& key, const tinyxml2::XMLElement& value) {
+        const std::string_view tag = value.Name();
+        const std::string_view text = trimmed(value.GetText());
+        switch (key.kind) {
+            case Kind::Text:
+                if (tag != "string") return bad(key, "expected a <string>");
+                out_.textureFileName = std::string(text);
+                return;
+            case Kind::Count: {
+                long long count = 0;
+                if (tag != "integer" || !parseInteger(text, count)) return bad(key, "expected an <integer>");
+                if (count < 1) return bad(key, "below 1");
+                if (count > Particles::kParticleLimit) {
+                    complain(key, "above the limit; clamped");
+                    count = Particles::kParticleLimit;
+                }
+                out_.maxParticles = static_cast<int>(count);
+                return;
+            }
+            case Kind::Flag: {
+                long long flag = 0;
+                if (tag != "integer" || !parseInteger(text, flag)) return bad(key, "expected an <integer>");
+                if (flag != 0 && flag != 1) return bad(key, "must be 0 or 1");
+                out_.blendAdditive = flag == 1;
+                return;
+            }
+            case Kind::Real: break;
+        }
+        double number = 0;
+        bool parsed = false;
+        if (tag == "real") {
+            parsed = parseReal(text, number);
+        } else if (tag == "integer") {
+            long long whole = 0;
+            parsed = parseInteger(text, whole);
+            number = static_cast<double>(whole);
+        }
+        if (!parsed) return bad(key, "expected a number");
+        if (key.color) {
+            if (number < 0 || number > 1) {
+                complain(key, "outside 0..1; clamped");
+                number = std::clamp(number, 0.0, 1.0);
+            }
+            (out_.*(key.color)).*(key.channel) = static_cast<float>(number);
+            return;
+        }
+        if (!std::isnan(key.minimum) && number < key.minimum) return bad(key, "below its lowest allowed value");
+        out_.*(key.real) = static_cast<float>(number);
+    }
+
+    void complain(const Key& key, const char* why) { complain(key.name, why); }
+    void complain(std::string_view key, const char* why) {
+        log("particles %.*s: \"%.*s\": %s", static_cast<int>(source_.size()), source_.data(),
+            static_cast<int>(key.size()), key.data(), why);
+        clean_ = false;
+    }
+    bool clean() const { return clean_; }
+
+private:
+    void bad(const Key& key, const char* why) { complain(key, (std::string(why) + "; using the fallback").c_str()); }
+
+    ParticleDesc& out_;
+    std::string_view source_;
+    bool clean_ = true;
+};
 
 }  // namespace
 
 bool parseDescription(std::string_view xml, ParticleDesc& out, std::string_view source) {
     out = ParticleDesc();
     auto fail = [&](const char* why) {
-        log("particles %.*s: %s; using an empty emitter", static_cast<int>(source.size()), source.data(), why);
+        log("particles %.*s: %s; the effect stays empty", static_cast<int>(source.size()), source.data(), why);
         out = ParticleDesc();
         return false;
     };
@@ -148,31 +191,39 @@ bool parseDescription(std::string_view xml, ParticleDesc& out, std::string_view 
     if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) return fail("not well-formed XML");
     const tinyxml2::XMLElement* root = document.RootElement();
     if (!root || std::string_view(root->Name()) != "plist") return fail("no <plist> element");
-    const tinyxml2::XMLElement* dict = root->FirstChildElement("dict");
-    if (!dict) return fail("no <dict> in the property list");
+    const tinyxml2::XMLElement* dict = root->FirstChildElement();
+    if (!dict || std::string_view(dict->Name()) != "dict") return fail("the property list holds no <dict>");
 
-    bool clean = true;
+    out.maxParticles = kFallbackMaxParticles;
+    Reader reader(out, source);
+    std::vector<bool> seen(keys().size(), false);
+    std::set<std::string, std::less<>> unknown;
     for (const tinyxml2::XMLElement* element = dict->FirstChildElement(); element;
          element = element->NextSiblingElement()) {
         if (std::string_view(element->Name()) != "key") {
-            log("particles %.*s: <%s> where a <key> belongs", static_cast<int>(source.size()), source.data(),
-                element->Name());
-            clean = false;
+            reader.complain(element->Name(), "an element where a <key> belongs; skipped");
             continue;
         }
-        const tinyxml2::XMLElement* value = element->NextSiblingElement();
         const std::string_view name = trimmed(element->GetText());
+        const tinyxml2::XMLElement* value = element->NextSiblingElement();
         if (!value || std::string_view(value->Name()) == "key") {
-            log("particles %.*s: key \"%.*s\" has no value", static_cast<int>(source.size()), source.data(),
-                static_cast<int>(name.size()), name.data());
-            clean = false;
+            reader.complain(name, "key without a value");
             continue;
         }
         element = value;
-        if (const Key* key = findKey(name))
-            clean = apply(*key, *value, out, source) && clean;
+        const std::size_t index = findKey(name);
+        if (index == keys().size()) {
+            if (unknown.insert(std::string(name)).second) log("particles %.*s: unknown key \"%.*s\" ignored",
+                                                              static_cast<int>(source.size()), source.data(),
+                                                              static_cast<int>(name.size()), name.data());
+            continue;
+        }
+        seen[index] = true;
+        reader.apply(keys()[index], *value);
     }
-    return clean;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        if (!seen[i]) reader.complain(keys()[i].name, "missing; using the fallback");
+    return reader.clean();
 }
 
 ParticleDesc loadDescription(const std::string& name, bool* ok) {
@@ -180,10 +231,10 @@ ParticleDesc loadDescription(const std::string& name, bool* ok) {
     std::optional<Bytes> bytes = Files::read(name);
     bool parsed = false;
     if (!bytes)
-        log("particles \"%s\": cannot read the file; using an empty emitter", name.c_str());
+        log("particles \"%s\": cannot read the file; the effect stays empty", name.c_str());
     else
         parsed = parseDescription(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                  description, name);
+                                  description, "\"" + name + "\"");
     if (ok) *ok = parsed;
     return description;
 }
@@ -191,6 +242,11 @@ ParticleDesc loadDescription(const std::string& name, bool* ok) {
 }  // namespace Particles
 
 // ---- simulation --------------------------------------------------------------------------------
+
+namespace {
+// Sums of 1/60 drift; like timers, a particle is due a microsecond early rather than a frame late.
+constexpr float kTimeTolerance = 1e-6f;
+}  // namespace
 
 ParticleSimulation::ParticleSimulation(ParticleDesc description, UniformRandom* random)
     : description_(std::move(description)), random_(random ? random : &Random::visual()) {
@@ -200,7 +256,7 @@ ParticleSimulation::ParticleSimulation(ParticleDesc description, UniformRandom* 
 
 void ParticleSimulation::reset() {
     particles_.clear();
-    emitCounter_ = 0;
+    accumulator_ = 0;
     elapsed_ = 0;
     emitting_ = true;
 }
@@ -211,7 +267,7 @@ float ParticleSimulation::spread() {
 
 void ParticleSimulation::emitOne() {
     const ParticleDesc& d = description_;
-    // The draws always happen in this order, so the stream advances the same way every time.
+    // Always all nine draws, in this order, so the stream advances the same way every time.
     const float life = d.lifespan + d.lifespanVariance * spread();
     const float offsetX = d.sourceVarianceX * spread();
     const float offsetY = d.sourceVarianceY * spread();
@@ -224,16 +280,15 @@ void ParticleSimulation::emitOne() {
     if (!(life > 0)) return;
 
     Particle p;
-    p.timeToLive = life;
+    p.life = life;
     p.position = source_ + Point(offsetX, offsetY);
     p.velocity = Point(std::cos(angle) * speed, std::sin(angle) * speed);
-    p.size = startSize;
-    p.sizePerSecond = (endSize - startSize) / life;
     p.rotation = spin;
     p.rotationPerSecond = spinRate;
+    p.startSize = startSize;
+    p.endSize = endSize;
+    p.size = startSize;
     p.color = d.startColor;
-    p.colorPerSecond = Color4F{(d.endColor.r - d.startColor.r) / life, (d.endColor.g - d.startColor.g) / life,
-                               (d.endColor.b - d.startColor.b) / life, (d.endColor.a - d.startColor.a) / life};
     particles_.push_back(p);
 }
 
@@ -243,33 +298,30 @@ void ParticleSimulation::update(float dt) {
     const std::size_t limit = static_cast<std::size_t>(d.maxParticles);
 
     if (emitting_) {
-        const float rate = d.emissionRate > 0 ? d.emissionRate
-                                              : (d.lifespan > 0 ? static_cast<float>(d.maxParticles) / d.lifespan : 0);
-        if (rate > 0 && particles_.size() < limit) {
-            // A full emitter does not save up emissions for later bursts.
-            const float interval = 1.0f / rate;
-            emitCounter_ += dt;
-            while (particles_.size() < limit && emitCounter_ >= interval) {
-                emitOne();
-                emitCounter_ -= interval;
-            }
+        accumulator_ += d.emissionRate * dt;
+        while (accumulator_ >= 1 && particles_.size() < limit) {
+            emitOne();
+            accumulator_ -= 1;
         }
+        // A full emitter does not save up emissions for a burst when room frees up.
+        accumulator_ = std::min(accumulator_, 1.0f);
         elapsed_ += dt;
         if (d.duration >= 0 && elapsed_ >= d.duration) emitting_ = false;
     }
 
-    auto clamp01 = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+    auto mix = [](float from, float to, float t) { return std::clamp(from + (to - from) * t, 0.0f, 1.0f); };
     std::size_t kept = 0;
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         Particle p = particles_[i];
-        p.timeToLive -= dt;
-        if (p.timeToLive <= 0) continue;
         p.velocity += Point(d.gravityX, d.gravityY) * dt;
         p.position += p.velocity * dt;
-        p.size = std::max(0.0f, p.size + p.sizePerSecond * dt);
         p.rotation += p.rotationPerSecond * dt;
-        p.color = Color4F{clamp01(p.color.r + p.colorPerSecond.r * dt), clamp01(p.color.g + p.colorPerSecond.g * dt),
-                          clamp01(p.color.b + p.colorPerSecond.b * dt), clamp01(p.color.a + p.colorPerSecond.a * dt)};
+        p.age += dt;
+        if (p.age >= p.life - kTimeTolerance) continue;
+        const float t = p.age / p.life;
+        p.size = p.startSize + (p.endSize - p.startSize) * t;
+        p.color = Color4F{mix(d.startColor.r, d.endColor.r, t), mix(d.startColor.g, d.endColor.g, t),
+                          mix(d.startColor.b, d.endColor.b, t), mix(d.startColor.a, d.endColor.a, t)};
         particles_[kept++] = p;
     }
     particles_.resize(kept);

@@ -1,6 +1,8 @@
 // Particle descriptions (property lists) and the deterministic emitter simulation.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/particle_desc.h"
@@ -18,9 +20,21 @@ protected:
     }
     void TearDown() override { setLogToStderr(true); }
 
-    static std::string plist(const std::string& body) {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body +
-               "</dict>\n</plist>\n";
+    static std::string petalsText() {
+        std::optional<Bytes> bytes = Files::read("petals.plist");
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    }
+    // The petal file with the value line after `key` replaced (or the key and its value removed
+    // when `value` is empty).
+    static std::string petalsWith(const std::string& key, const std::string& value) {
+        std::string text = petalsText();
+        const std::size_t at = text.find("<key>" + key + "</key>");
+        if (at == std::string::npos) return text;
+        const std::size_t lineStart = text.rfind('\n', at) + 1;
+        const std::size_t valueStart = text.find('\n', at) + 1;
+        const std::size_t valueEnd = text.find('\n', valueStart);
+        if (value.empty()) return text.erase(lineStart, valueEnd - lineStart + 1);
+        return text.replace(valueStart, valueEnd - valueStart, value);
     }
     // A simple emitter: one kind of particle, no randomness unless a variance is set.
     static ParticleDesc steady() {
@@ -61,51 +75,100 @@ TEST_F(ParticleTest, ParsesThePetalDescription) {
     EXPECT_FALSE(d.blendAdditive);
 }
 
-TEST_F(ParticleTest, ValueFormsAndUnknownKeys) {
+TEST_F(ParticleTest, AcceptedValueForms) {
+    struct Case {
+        std::string key, value;
+        float (*read)(const ParticleDesc&);
+        float expected;
+    };
+    const Case cases[] = {
+        {"speed", "<integer>12</integer>", [](const ParticleDesc& d) { return d.speed; }, 12},
+        {"speed", "<real> -4.5e1 </real>", [](const ParticleDesc& d) { return d.speed; }, -45},
+        {"gravityX", "<real>+1e-3</real>", [](const ParticleDesc& d) { return d.gravityX; }, 0.001f},
+        {"maxParticles", "<integer>+7</integer>", [](const ParticleDesc& d) { return float(d.maxParticles); }, 7},
+        {"blendAdditive", "<integer>1</integer>", [](const ParticleDesc& d) { return float(d.blendAdditive); }, 1},
+    };
+    for (const Case& c : cases) {
+        clearCapturedLog();
+        ParticleDesc d;
+        EXPECT_TRUE(Particles::parseDescription(petalsWith(c.key, c.value), d)) << c.key << " " << c.value;
+        EXPECT_FLOAT_EQ(c.read(d), c.expected) << c.key << " " << c.value;
+        EXPECT_TRUE(capturedLog().empty()) << capturedLog().front();
+    }
+    // Unknown keys are ignored with one line each.
+    std::string extra = petalsText();
+    extra.insert(extra.find("<dict>") + 6, "<key>wind</key><real>1</real><key>wind</key><real>2</real>");
     ParticleDesc d;
-    EXPECT_TRUE(Particles::parseDescription(plist("<key>blendAdditive</key><true/>"
-                                                  "<key>speed</key><integer> 12 </integer>"
-                                                  "<key>angle</key><real>-4.5e1</real>"
-                                                  "<key>somethingNew</key><real>3</real>"
-                                                  "<key>startColorR</key><real>1.7</real>"),
-                                            d));
-    EXPECT_TRUE(d.blendAdditive);
-    EXPECT_FLOAT_EQ(d.speed, 12);
-    EXPECT_FLOAT_EQ(d.angle, -45);
-    EXPECT_FLOAT_EQ(d.startColor.r, 1);  // colours are clamped to 0..1
+    clearCapturedLog();
+    EXPECT_TRUE(Particles::parseDescription(extra, d));
+    EXPECT_EQ(capturedLog().size(), 1u);
+    EXPECT_TRUE(logContains("unknown key \"wind\" ignored"));
 }
 
-TEST_F(ParticleTest, BrokenDescriptionsLogAndFallBack) {
+TEST_F(ParticleTest, BadValuesTakeTheirFallbackWithALogLine) {
+    struct Case {
+        std::string key, value;  // value "" removes the key
+        const char* logged;
+        float (*read)(const ParticleDesc&);
+        float expected;
+    };
+    auto maxParticles = [](const ParticleDesc& d) { return float(d.maxParticles); };
+    auto speed = [](const ParticleDesc& d) { return d.speed; };
+    const Case cases[] = {
+        {"speed", "<real>fast</real>", "\"speed\": expected a number", speed, 50},
+        {"speed", "<string>55</string>", "\"speed\": expected a number", speed, 50},
+        {"speed", "", "\"speed\": missing", speed, 50},
+        {"maxParticles", "<real>5.0</real>", "\"maxParticles\": expected an <integer>", maxParticles, 50},
+        {"maxParticles", "<integer>0</integer>", "\"maxParticles\": below 1", maxParticles, 50},
+        {"maxParticles", "<integer>999999</integer>", "above the limit; clamped", maxParticles,
+         float(Particles::kParticleLimit)},
+        {"lifespan", "<real>-1.0</real>", "\"lifespan\": below its lowest", [](const ParticleDesc& d) { return d.lifespan; }, 5},
+        {"startColorA", "<real>1.7</real>", "\"startColorA\": outside 0..1; clamped",
+         [](const ParticleDesc& d) { return d.startColor.a; }, 1},
+        {"blendAdditive", "<integer>2</integer>", "must be 0 or 1", [](const ParticleDesc& d) { return float(d.blendAdditive); }, 0},
+        {"textureFileName", "<integer>3</integer>", "expected a <string>",
+         [](const ParticleDesc& d) { return float(d.textureFileName.size()); }, 0},
+    };
+    for (const Case& c : cases) {
+        clearCapturedLog();
+        ParticleDesc d;
+        EXPECT_FALSE(Particles::parseDescription(petalsWith(c.key, c.value), d, "petals.plist")) << c.key << c.value;
+        EXPECT_TRUE(logContains(c.logged)) << c.key << c.value << ": " << (capturedLog().empty() ? "" : capturedLog().back());
+        EXPECT_TRUE(logContains("particles petals.plist:")) << c.key;
+        EXPECT_FLOAT_EQ(c.read(d), c.expected) << c.key << c.value;
+        if (c.key != "maxParticles") {
+            EXPECT_EQ(d.maxParticles, 70) << "the other keys stay";
+        }
+    }
+}
+
+TEST_F(ParticleTest, UnusableFilesGiveTheEmptyEffect) {
     struct Case {
         const char* what;
         std::string xml;
         const char* logged;
-        int maxParticles;  // what survives
     };
     const Case cases[] = {
-        {"not XML", "this is not a property list", "not well-formed XML", 0},
-        {"truncated", plist("<key>maxParticles</key><integer>5</integer>").substr(0, 60), "not well-formed XML", 0},
-        {"wrong root", "<dict><key>maxParticles</key><integer>5</integer></dict>", "no <plist> element", 0},
-        {"no dict", "<plist version=\"1.0\"><array/></plist>", "no <dict>", 0},
-        {"bad number", plist("<key>maxParticles</key><integer>5</integer><key>speed</key><real>fast</real>"),
-         "not a number for \"speed\"", 5},
-        {"number as text", plist("<key>maxParticles</key><string>5</string>"), "expected a number for \"maxParticles\"", 0},
-        {"value missing", plist("<key>speed</key><key>maxParticles</key><integer>5</integer>"),
-         "key \"speed\" has no value", 5},
-        {"too many", plist("<key>maxParticles</key><integer>999999</integer>"), "clamped", Particles::kParticleLimit},
+        {"not XML", "this is not a property list", "not well-formed XML"},
+        {"truncated", petalsText().substr(0, 200), "not well-formed XML"},
+        {"wrong root", "<dict><key>maxParticles</key><integer>5</integer></dict>", "no <plist> element"},
+        {"no dict", "<plist version=\"1.0\"><array/></plist>", "holds no <dict>"},
     };
     for (const Case& c : cases) {
         clearCapturedLog();
         ParticleDesc d;
         d.maxParticles = 123;
         EXPECT_FALSE(Particles::parseDescription(c.xml, d, c.what)) << c.what;
-        EXPECT_TRUE(logContains(c.logged)) << c.what << ": " << (capturedLog().empty() ? "" : capturedLog().back());
-        EXPECT_EQ(d.maxParticles, c.maxParticles) << c.what;
+        EXPECT_TRUE(logContains(c.logged)) << c.what;
+        EXPECT_EQ(d.maxParticles, 0) << c.what;
     }
     bool ok = true;
     EXPECT_EQ(Particles::loadDescription("missing.plist", &ok).maxParticles, 0);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(logContains("particles \"missing.plist\": cannot read the file"));
+    ParticleSimulation empty{ParticleDesc()};
+    empty.update(1);
+    EXPECT_EQ(empty.count(), 0u);
 }
 
 TEST_F(ParticleTest, EmitsAtItsRateUpToTheLimit) {
@@ -120,7 +183,7 @@ TEST_F(ParticleTest, EmitsAtItsRateUpToTheLimit) {
     const Case cases[] = {
         {"10 per second for 1 s", 10, 100, 5, 60, 10},
         {"capped by maxParticles", 1000, 7, 5, 60, 7},
-        {"rate 0 means limit / lifespan", 0, 20, 2, 60, 10},
+        {"rate 0 emits nothing", 0, 20, 2, 60, 0},
         {"lifespan ends particles", 10, 100, 0.5f, 120, 5},
         {"nothing without particles", 10, 0, 5, 60, 0},
     };
@@ -141,19 +204,22 @@ TEST_F(ParticleTest, EmitsAtItsRateUpToTheLimit) {
 TEST_F(ParticleTest, ParticlesMoveAgeAndFadeAsDescribed) {
     ParticleDesc d = steady();
     d.maxParticles = 1;
-    d.gravityX = 6;  // 1 s: velocity x 6, position x 3
+    d.emissionRate = 60;  // born in the first update, then moved in every one
+    d.gravityX = 6;
     UniformRandom random(1);
     ParticleSimulation simulation(d, &random);
     run(simulation, 60);
     ASSERT_EQ(simulation.count(), 1u);
     const Particle& p = simulation.particles()[0];
-    // Emitted in the 6th frame (0.1 s), it has lived 55 frames.
-    const float lived = 55.0f / 60;
-    EXPECT_NEAR(p.position.y, 10 * lived, 0.05);
-    EXPECT_NEAR(p.position.x, 3 * lived * lived, 0.05);
-    EXPECT_NEAR(p.size, 8 - 2 * lived, 0.01);
-    EXPECT_NEAR(p.color.a, 1 - lived / 2, 0.01);
-    EXPECT_NEAR(p.timeToLive, 2 - lived, 0.01);
+    EXPECT_NEAR(p.age, 1, 1e-4);
+    EXPECT_NEAR(p.position.y, 10, 1e-3);
+    // Velocity first, then position: x = 6 * dt^2 * n (n + 1) / 2 after n = 60 updates.
+    EXPECT_NEAR(p.position.x, 3 * 61.0 / 60, 1e-3);
+    EXPECT_NEAR(p.size, 6, 1e-3);      // halfway from 8 to 4
+    EXPECT_NEAR(p.color.a, 0.5, 1e-3);  // halfway from 1 to 0
+    run(simulation, 62);
+    EXPECT_EQ(simulation.count(), 1u);  // the first died at age 2; a new one was born after it
+    EXPECT_LT(simulation.particles()[0].age, 0.1);
 }
 
 TEST_F(ParticleTest, FiniteDurationStopsEmittingThenEmpties) {
@@ -182,7 +248,7 @@ TEST_F(ParticleTest, SameStreamSameParticlesAndOnlyTheVisualStreamIsDrawn) {
         run(simulation, 600);
         std::vector<float> values;
         for (const Particle& p : simulation.particles())
-            for (float v : {p.position.x, p.position.y, p.size, p.rotation, p.color.a, p.timeToLive}) values.push_back(v);
+            for (float v : {p.position.x, p.position.y, p.size, p.rotation, p.color.a, p.age}) values.push_back(v);
         return values;
     };
     const std::vector<float> first = snapshot(42);
