@@ -28,7 +28,6 @@ class Sheet:
         self._cells = []          # (name, image, ax, ay)
         self._aliases = []        # (name, base, sx, sy, w, h, ax, ay) in base-cell pixels
         self._names = set()
-        self.fixed = None         # (image, {name: (x, y, w, h, ax, ay)}) for hand-placed pages
 
     def _claim(self, name):
         if name in self._names:
@@ -49,8 +48,8 @@ class Sheet:
         self._cells.append((name, image, ax, ay))
 
     def alias(self, name, base, box, anchor):
-        """A sub-rectangle `box` = (x, y, w, h) of the untrimmed-free cell `base` (in its trimmed
-        pixels) with its own anchor, relative to the box's top-left corner."""
+        """A sub-rectangle `box` = (x, y, w, h) of the cell `base` (in its stored, trimmed pixels)
+        with its own anchor, relative to the box's top-left corner. Boxes are clamped to the cell."""
         self._claim(name)
         self._aliases.append((name, base, box, anchor))
 
@@ -87,7 +86,7 @@ class Sheet:
         for k, (name, base, box, anchor) in enumerate(self._aliases):
             b = infos[base]
             bx, by, bw, bh = box
-            bx, by = max(0, bx), max(0, by)
+            bx, by = min(max(0, bx), b.w - 1), min(max(0, by), b.h - 1)
             bw, bh = min(bw, b.w - bx), min(bh, b.h - by)
             infos[name] = CellInfo(n + k, b.x + bx, b.y + by, max(1, bw), max(1, bh),
                                    anchor[0], anchor[1])

@@ -474,12 +474,13 @@ def map_sheet(sheet):
         # partial roads, for the reveal: cropped from the start end
         for k in range(1, 6):
             t = k / 6
-            cx = a[0] + (b[0] - a[0]) * t
-            cy = a[1] + (b[1] - a[1]) * t
-            bx0 = int(min(a[0], cx)) - x0 - 6
-            by0 = int(min(a[1], cy)) - y0 - 16
-            bx1 = int(max(a[0], cx)) - x0 + 6
-            by1 = int(max(a[1], cy)) - y0 + 16
+            (sx, sy), (ex, ey) = pts[0], pts[-1]
+            cx = sx + (ex - sx) * t
+            cy = sy + (ey - sy) * t
+            bx0 = int(min(sx, cx)) - x0 - 6
+            by0 = int(min(sy, cy)) - y0 - 16
+            bx1 = int(max(sx, cx)) - x0 + 6
+            by1 = int(max(sy, cy)) - y0 + 16
             bx0, by0 = max(0, bx0), max(0, by0)
             sheet.alias(f"road_{n}_{k}", f"road_{n}", (bx0, by0, max(1, bx1 - bx0), max(1, by1 - by0)),
                         (-x0 - bx0, -y0 - by0))
