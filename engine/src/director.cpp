@@ -201,6 +201,7 @@ void Director::startChange(const Request& request) {
             current->cleanup();
             stack_.erase(stack_.size() - 1);
         }
+        current.reset();  // a replaced scene goes before the new one enters
     }
     stack_.pushBack(scene);
     scene->enter();
