@@ -230,10 +230,10 @@ class Description:
         name, count = parts[0], int(parts[1])
         ease = self._EASE[parts[2] if len(parts) > 2 else "linear"]
         items = [i.strip() for i in body.split(";") if i.strip()]
-        specs = []
+        parsed = []
         for item in items:
             if item.startswith("body"):
-                specs.append(("body", self._body_value(item[4:].replace(",", " "))))
+                parsed.append(("body", self._body_value(item[4:].replace(",", " "))))
                 continue
             m = self._TPIECE.fullmatch(item)
             if not m:
@@ -246,15 +246,15 @@ class Description:
             sy0 = float(g[8] or g[7] or 1)
             sx1 = float(g[9] if g[9] is not None else sx0)
             sy1 = float(g[10] if g[10] is not None else (g[9] if g[9] is not None and g[8] is None else sy0))
-            specs.append(("piece", (image, g[2], x0, y0, x1, y1, sx0, sy0, sx1, sy1)))
+            parsed.append(("piece", (image, g[2], x0, y0, x1, y1, sx0, sy0, sx1, sy1)))
         for i in range(count):
             t = ease(i / (count - 1)) if count > 1 else 1.0
             pieces, body_rect = [], "current"
-            for kind, spec in specs:
+            for kind, item in parsed:
                 if kind == "body":
-                    body_rect = spec
+                    body_rect = item
                     continue
-                image, cell, x0, y0, x1, y1, sx0, sy0, sx1, sy1 = spec
+                image, cell, x0, y0, x1, y1, sx0, sy0, sx1, sy1 = item
                 cell = re.sub(r"%(\d+)", lambda mm: str(i % int(mm.group(1))), cell).replace("%", str(i))
                 lerp = lambda a, b: a + (b - a) * t  # noqa: E731
                 pieces.append(self.piece(image, cell, lerp(x0, x1), lerp(y0, y1), lerp(sx0, sx1), lerp(sy0, sy1)))
