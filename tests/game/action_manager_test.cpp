@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ActionManager.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -81,7 +83,9 @@ class FigureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::setLogToStderr(false);
-        dir_ = std::filesystem::temp_directory_path() / "sp_figure_test";
+        dir_ = std::filesystem::temp_directory_path() /
+               ("sp_figure_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
         const Bytes bytes = figureFile();
         writeFile("figure.ani", bytes);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "Data.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
@@ -14,7 +16,7 @@ protected:
     void SetUp() override {
         engine::setLogToStderr(false);
         dir_ = std::filesystem::temp_directory_path() /
-               ("sp_data_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("sp_data_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         ASSERT_TRUE(engine::KeyValueStore::shared().open(dir_.string()));
         Data::shareData()->init();
