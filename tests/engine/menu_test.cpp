@@ -106,6 +106,7 @@ TEST_F(MenuTest, HiddenItemsAndHiddenMenusClaimNothing) {
 }
 
 TEST_F(MenuTest, TheOperationMayRemoveThePopupThatOwnsTheMenu) {
+    engine::RefPtr<Probe> keep(popup);
     item->setCallback([this](MenuItemImage*) {
         ++calls;
         popup->removeFromParent();
