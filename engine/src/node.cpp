@@ -75,8 +75,11 @@ std::string Node::className() const {
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
                                                      std::free);
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
-    constexpr std::string_view prefix = "engine::";
-    if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
+    // Dumps want "Sprite" or "Game", not the namespace path.
+    if (name.find('<') == std::string::npos) {
+        const std::size_t colons = name.rfind("::");
+        if (colons != std::string::npos) name.erase(0, colons + 2);
+    }
     return name;
 }
 

@@ -25,11 +25,12 @@ using Journal = std::vector<std::string>;
 class Probe : public engine::Layer {
 public:
     static Probe* create(Journal* journal, std::string name) {
-        return engine::createNodeWith<Probe>([&](Probe& p) {
-            p.journal_ = journal;
-            p.name_ = std::move(name);
-            return p.init();
-        });
+        return engine::createNodeWith<Probe>([&](Probe& p) { return p.initProbe(journal, std::move(name)); });
+    }
+    bool initProbe(Journal* journal, std::string name) {
+        journal_ = journal;
+        name_ = std::move(name);
+        return init();
     }
     const std::string& name() const { return name_; }
     std::string className() const override { return "Probe"; }

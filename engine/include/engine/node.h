@@ -69,7 +69,7 @@ public:
     ~Node() override;
 
     virtual bool init() { return true; }
-    // The class name for dumps and traces; by default the C++ class name without "engine::".
+    // The class name for dumps and traces; by default the C++ class name without its namespaces.
     virtual std::string className() const;
 
     // --- Tree -------------------------------------------------------------------------------
