@@ -177,6 +177,7 @@ void Director::startChange(const Request& request) {
         current->exit();
         current->cleanup();
         stack_.erase(stack_.size() - 1);
+        current.reset();
         Scene* below = stack_.back();
         below->enter();
         below->finishEnterTransition();

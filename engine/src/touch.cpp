@@ -80,6 +80,10 @@ void TouchDispatcher::addMulti(Node* node, int priority) {
 
 void TouchDispatcher::remove(const Node* node) {
     if (!node) return;
+    const bool known =
+        std::any_of(registrations_.begin(), registrations_.end(), [node](const Registration* r) { return r->node == node; }) ||
+        std::any_of(pending_.begin(), pending_.end(), [node](const Change& c) { return c.add && c.node == node; });
+    if (!known) return;  // most exiting nodes never registered
     if (dispatching_ > 0) {
         // Queued behind any waiting addition of the node, so the removal wins.
         pending_.push_back(Change{false, const_cast<Node*>(node), true, 0, false, 0});

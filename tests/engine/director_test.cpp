@@ -75,6 +75,12 @@ TEST_F(DirectorTest, PushKeepsTheCoveredSceneInTheStackAfterItsExit) {
     EXPECT_EQ(journal, (coretest::Journal{"level:enter", "level:etf", "menu:enter", "level:exit", "menu:etf"}));
     rt().stepFrames(10);
     EXPECT_EQ(levelTicks, 49) << "inert once covered";
+    // The game never pops, but it is harmless: the covered scene comes back.
+    journal.clear();
+    director().popScene();
+    rt().stepFrame();
+    EXPECT_EQ(journal, (coretest::Journal{"menu:exit", "menu:dtor", "level:enter", "level:etf"}));
+    EXPECT_EQ(director().runningScene(), level);
 }
 
 TEST_F(DirectorTest, ChangesAskedForDuringATransitionWaitForItsEndInputIsDropped) {

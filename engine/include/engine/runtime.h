@@ -4,7 +4,8 @@
 // Every frame is exactly 1/60 s. Touches and keys are queued and dispatched in step 1 of the next
 // frame (a tap is a began and an ended in the same frame); background and foreground call the
 // application's handlers at once, between frames. Destroying the runtime (or shutdown) ends the
-// director and releases everything, so a run is leak-free.
+// director and releases everything, so a run is leak-free. One runtime at a time: a new one starts
+// from a fresh director.
 //
 //     engine::Runtime rt;
 //     rt.director().runWithScene(MyScene::create());

@@ -2,7 +2,8 @@
 //
 // Lines read "FRAME WHAT NODE [DETAIL]", NODE being describeNode() ("Class#tag"):
 //   "12 enter Game#1010", "12 enter-transition-finished Game#1010", "12 exit Game#1010",
-//   "12 timer Game#1010 Game::mUpdate", "12 call Sprite MoveDone", "12 touch-began Menu#-1 T".
+//   "12 timer Game#1010 Game::mUpdate", "12 call Sprite Game::moveOver", "12 touch-began Menu T 0"
+// (touch lines end with T or M for the receiver kind and the touch ids).
 #pragma once
 
 #include <string>
