@@ -10,30 +10,30 @@ using coretest::Probe;
 // A layer registering itself through the touch flag's hook, as the game's layers do.
 class Receiver : public Probe {
 public:
-    struct Spec {
+    struct Setup {
         const char* name;
         bool targeted;
         int priority;
         bool swallows;
         bool claims;
     };
-    static Receiver* create(Journal* journal, const Spec& spec) {
+    static Receiver* create(Journal* journal, const Setup& setup) {
         return engine::createNodeWith<Receiver>([&](Receiver& r) {
-            r.spec_ = spec;
-            r.claim = spec.claims;
+            r.setup_ = setup;
+            r.claim = setup.claims;
             r.setTouchEnabled(true);
-            return r.initProbe(journal, spec.name);
+            return r.initProbe(journal, setup.name);
         });
     }
     void registerTouchReceivers() override {
-        if (spec_.targeted)
-            engine::touchDispatcher().addTargeted(this, spec_.priority, spec_.swallows);
+        if (setup_.targeted)
+            engine::touchDispatcher().addTargeted(this, setup_.priority, setup_.swallows);
         else
-            engine::touchDispatcher().addMulti(this, spec_.priority);
+            engine::touchDispatcher().addMulti(this, setup_.priority);
     }
 
 private:
-    Spec spec_{};
+    Setup setup_{};
 };
 
 constexpr bool T = true, M = false, S = true, N = false, CLAIMS = true, REFUSES = false;
@@ -41,7 +41,7 @@ constexpr bool T = true, M = false, S = true, N = false, CLAIMS = true, REFUSES 
 TEST_F(InputTest, WhoSeesATapTargetedFirstByPriorityNewestFirstSwallowingHides) {
     struct Case {
         const char* situation;
-        std::vector<Receiver::Spec> receivers;  // in registration order
+        std::vector<Receiver::Setup> receivers;  // in registration order
         Journal expected;
     } cases[] = {
         {"failure screen at -128 hides the tap from 0 and 1",
@@ -73,7 +73,7 @@ TEST_F(InputTest, WhoSeesATapTargetedFirstByPriorityNewestFirstSwallowingHides) 
     };
     for (const Case& c : cases) {
         engine::Scene* scene = engine::Scene::create();
-        for (const Receiver::Spec& spec : c.receivers) scene->addChild(Receiver::create(&journal, spec));
+        for (const Receiver::Setup& setup : c.receivers) scene->addChild(Receiver::create(&journal, setup));
         director().replaceScene(scene);
         rt().stepFrame();
         journal.clear();
@@ -85,10 +85,10 @@ TEST_F(InputTest, WhoSeesATapTargetedFirstByPriorityNewestFirstSwallowingHides) 
 
 TEST_F(InputTest, ReceiversListInDispatchOrderDuplicatesIgnored) {
     engine::Scene* scene = runScene();
-    const std::vector<Receiver::Spec> specs = {{"control", M, 1, N, CLAIMS}, {"game", M, -1, N, CLAIMS},
+    const std::vector<Receiver::Setup> setups = {{"control", M, 1, N, CLAIMS}, {"game", M, -1, N, CLAIMS},
                                                {"joystick", T, 126, N, CLAIMS}, {"screen", T, 0, S, CLAIMS},
                                                {"mask", T, 0, S, CLAIMS}};
-    for (const Receiver::Spec& spec : specs) scene->addChild(Receiver::create(&journal, spec));
+    for (const Receiver::Setup& setup : setups) scene->addChild(Receiver::create(&journal, setup));
     auto* mask = scene->children().back();
     engine::touchDispatcher().addTargeted(mask, 0, true);  // twice: ignored
     std::vector<std::string> order;
