@@ -109,6 +109,25 @@ TEST_F(RenderTest, TexturedQuadsFollowTheirTransformAndFlips) {
     }
 }
 
+TEST_F(RenderTest, AnyAngleAndShear) {
+    // 45 degrees clockwise: each quadrant turns to point up, right, down, left of the centre.
+    const Affine turned = Affine::translation(300, 200) * rotation(45) * Affine::translation(-40, -40);
+    Frame frame = draw([&](Renderer& r) { drawQuadrants(r, turned); });
+    EXPECT_EQ(frame.atDesign(300, 228), red);
+    EXPECT_EQ(frame.atDesign(328, 200), green);
+    EXPECT_EQ(frame.atDesign(300, 172), white);
+    EXPECT_EQ(frame.atDesign(272, 200), blue);
+    EXPECT_EQ(frame.atDesign(336, 236), black);  // the square's corner was cut by the turn
+
+    // Sheared: x' = x + 0.5 y, so the top row slides 40 points right.
+    const Affine sheared = Affine::translation(300, 200) * Affine{1, 0, 0.5f, 1, 0, 0};
+    frame = draw([&](Renderer& r) { drawQuadrants(r, sheared); });
+    EXPECT_EQ(frame.atDesign(360, 75 + 200), red);     // top-left quarter, shifted right
+    EXPECT_EQ(frame.atDesign(305, 75 + 200), black);   // nothing left of the slanted edge
+    EXPECT_EQ(frame.atDesign(310, 5 + 200), blue);
+    EXPECT_EQ(frame.atDesign(365, 5 + 200), white);
+}
+
 TEST_F(RenderTest, SourceRectanglesTintAndOpacity) {
     const Frame frame = draw([&](Renderer& r) {
         // The picture's bottom-right quadrant (white) alone, tinted.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/log.h"
 #include "engine/texture.h"
@@ -31,6 +32,30 @@ SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect out{};
     if (!SDL_IntersectRect(&a, &b, &out)) out = SDL_Rect{a.x, a.y, 0, 0};
     return out;
+}
+
+// Output-space cross product of the image's x and y directions: negative when the quad is mirrored.
+float crossOf(const SDL_Vertex* v) {
+    const float ax = v[1].position.x - v[0].position.x, ay = v[1].position.y - v[0].position.y;
+    const float bx = v[2].position.x - v[0].position.x, by = v[2].position.y - v[0].position.y;
+    return ax * by - ay * bx;
+}
+
+// The clockwise angle in degrees of the image's rows on the output, when the quad (image
+// top-left, top-right, bottom-left, bottom-right) is a rotated rectangle; NaN for a sheared one.
+float rotationOf(const SDL_Vertex* v, float, float) {
+    const float ax = v[1].position.x - v[0].position.x, ay = v[1].position.y - v[0].position.y;
+    const float bx = v[2].position.x - v[0].position.x, by = v[2].position.y - v[0].position.y;
+    const float lengths = std::hypot(ax, ay) * std::hypot(bx, by);
+    if (!(lengths > 0) || std::fabs(ax * bx + ay * by) > 1e-3f * lengths) return std::numeric_limits<float>::quiet_NaN();
+    return std::atan2(ay, ax) * 180.0f / 3.14159265358979f;
+}
+
+// Copies take tint and opacity from the texture, geometry from its vertices; a copy's settings
+// must not leak into a later triangle draw.
+void resetModulation(SDL_Texture* texture) {
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
 }
 
 }  // namespace
@@ -218,6 +243,7 @@ SDL_Texture* SdlRenderer::uploadFor(const Texture& texture) {
             return nullptr;
         }
         SDL_SetTextureBlendMode(upload.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(upload.texture, SDL_ScaleModeNearest);
         upload.width = width;
         upload.height = height;
     }
@@ -270,9 +296,6 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, Size s
         return flipY ? fromTop : size.height - fromTop;
     };
 
-    SDL_Texture* uploaded = uploadFor(texture);
-    if (!uploaded) return;
-
     const float u0 = std::clamp(x0 / imageWidth, 0.0f, 1.0f);
     const float u1 = std::clamp(x1 / imageWidth, 0.0f, 1.0f);
     const float v0 = std::clamp(y0 / imageHeight, 0.0f, 1.0f);
@@ -287,15 +310,54 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, Size s
         vertex(x0, y1, u0, v1),  // image bottom-left
         vertex(x1, y1, u1, v1),  // image bottom-right
     };
-    static constexpr int indices[6] = {0, 1, 2, 1, 3, 2};
-    // SDL's software path turns a two-triangle call that looks like an upright rectangle into a
-    // plain copy and then misreads a quarter turn as a flip. Only quads whose image rows stay
-    // horizontal go as one call; the others go as two triangles (which is what SDL would draw).
+    // Most of a big tile map lies outside the view; skipping it early saves the upload and SDL's work.
+    if (outsideClip(vertices, 4)) return;
+    SDL_Texture* uploaded = uploadFor(texture);
+    if (!uploaded) return;
+    // Upright quads (image rows stay horizontal: tiles, most sprites) go through SDL's copy, which is
+    // many times faster than its software triangles; flips become copy flips. Whole-pixel source
+    // rectangles only, since the copy takes integer ones.
     const bool upright = std::fabs(vertices[1].position.y - vertices[0].position.y) < 0.5f &&
                          std::fabs(vertices[2].position.x - vertices[0].position.x) < 0.5f;
-    const bool ok = upright ? SDL_RenderGeometry(renderer_, uploaded, vertices, 4, indices, 6) == 0
-                            : SDL_RenderGeometry(renderer_, uploaded, vertices, 4, indices, 3) == 0 &&
-                                  SDL_RenderGeometry(renderer_, uploaded, vertices, 4, indices + 3, 3) == 0;
+    const bool wholePixels = x0 == std::floor(x0) && y0 == std::floor(y0) && x1 == std::floor(x1) && y1 == std::floor(y1);
+    bool ok = true;
+    if (upright && wholePixels) {
+        const float left = std::min(vertices[0].position.x, vertices[1].position.x);
+        const float right = std::max(vertices[0].position.x, vertices[1].position.x);
+        const float top = std::min(vertices[0].position.y, vertices[2].position.y);
+        const float bottom = std::max(vertices[0].position.y, vertices[2].position.y);
+        int flip = SDL_FLIP_NONE;
+        if (vertices[1].position.x < vertices[0].position.x) flip |= SDL_FLIP_HORIZONTAL;
+        if (vertices[2].position.y < vertices[0].position.y) flip |= SDL_FLIP_VERTICAL;
+        const SDL_Rect from{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+        const SDL_FRect to{left, top, right - left, bottom - top};
+        SDL_SetTextureColorMod(uploaded, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(uploaded, opacity);
+        ok = SDL_RenderCopyExF(renderer_, uploaded, &from, &to, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip)) == 0;
+    } else if (const float angle = rotationOf(vertices, x1 - x0, y1 - y0); wholePixels && !std::isnan(angle)) {
+        // Rotation with scale and mirroring but no shear: SDL's rotated copy, about the quad's centre.
+        // It is several times faster than software triangles.
+        const float width = std::hypot(vertices[1].position.x - vertices[0].position.x,
+                                       vertices[1].position.y - vertices[0].position.y);
+        const float height = std::hypot(vertices[2].position.x - vertices[0].position.x,
+                                        vertices[2].position.y - vertices[0].position.y);
+        const float centreX = (vertices[0].position.x + vertices[3].position.x) / 2;
+        const float centreY = (vertices[0].position.y + vertices[3].position.y) / 2;
+        const SDL_Rect from{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+        const SDL_FRect to{centreX - width / 2, centreY - height / 2, width, height};
+        const bool mirrored = crossOf(vertices) < 0;
+        SDL_SetTextureColorMod(uploaded, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(uploaded, opacity);
+        ok = SDL_RenderCopyExF(renderer_, uploaded, &from, &to, angle, nullptr,
+                               mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE) == 0;
+    } else {
+        // One call per triangle: SDL's software path takes a pair that happens to form an upright
+        // rectangle for a plain copy and misreads a quarter turn as a flip.
+        static constexpr int indices[6] = {0, 1, 2, 1, 3, 2};
+        resetModulation(uploaded);  // the vertex colours carry tint and opacity here
+        ok = SDL_RenderGeometry(renderer_, uploaded, vertices, 4, indices, 3) == 0 &&
+             SDL_RenderGeometry(renderer_, uploaded, vertices, 4, indices + 3, 3) == 0;
+    }
     if (!ok) log("renderer: drawing \"%s\" failed: %s", texture.name().c_str(), SDL_GetError());
 }
 
@@ -306,6 +368,7 @@ void SdlRenderer::fillRect(Size size, const Affine& toDesign, Color4B color) {
     auto vertex = [&](float x, float y) { return SDL_Vertex{toOutput(toDesign.apply(Point(x, y))), c, SDL_FPoint{0, 0}}; };
     const SDL_Vertex vertices[4] = {vertex(0, size.height), vertex(size.width, size.height), vertex(0, 0),
                                     vertex(size.width, 0)};
+    if (outsideClip(vertices, 4)) return;
     static constexpr int indices[6] = {0, 1, 2, 1, 3, 2};
     if (SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6) != 0)
         log("renderer: filling a rectangle failed: %s", SDL_GetError());
@@ -322,6 +385,7 @@ void SdlRenderer::drawTriangles(const Texture& texture, const TexturedVertex* ve
     SDL_Texture* uploaded = uploadFor(texture);
     if (!uploaded) return;
     const SDL_Color color{tint.r, tint.g, tint.b, opacity};
+    resetModulation(uploaded);
     for (std::size_t first = 0; first + 3 <= count; first += 3) {
         SDL_Vertex triangle[3];
         for (int i = 0; i < 3; ++i) {
@@ -355,6 +419,20 @@ void SdlRenderer::popClip() {
     applyClip();
 }
 
+bool SdlRenderer::outsideClip(const SDL_Vertex* vertices, int count) const {
+    if (clips_.empty()) return false;
+    float minX = vertices[0].position.x, maxX = minX, minY = vertices[0].position.y, maxY = minY;
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, vertices[i].position.x);
+        maxX = std::max(maxX, vertices[i].position.x);
+        minY = std::min(minY, vertices[i].position.y);
+        maxY = std::max(maxY, vertices[i].position.y);
+    }
+    const SDL_Rect& clip = clips_.back();
+    return !(maxX > static_cast<float>(clip.x) && minX < static_cast<float>(clip.x + clip.w) &&
+             maxY > static_cast<float>(clip.y) && minY < static_cast<float>(clip.y + clip.h));
+}
+
 bool SdlRenderer::clipIsEmpty() const { return !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0); }
 
 void SdlRenderer::applyClip() {
@@ -386,6 +464,7 @@ SDL_Texture* SdlRenderer::captureTexture(int slot) {
             return nullptr;
         }
         SDL_SetTextureBlendMode(captures_[slot], SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(captures_[slot], SDL_ScaleModeNearest);
     }
     return captures_[slot];
 }

@@ -73,6 +73,8 @@ private:
     SDL_Rect designArea() const;
     void applyClip();
     bool clipIsEmpty() const;
+    // True when the vertices' bounding box misses the current clip (nothing would be drawn).
+    bool outsideClip(const SDL_Vertex* vertices, int count) const;
     void keepFrameCopy();
 
     SDL_Window* window_ = nullptr;
