@@ -300,6 +300,14 @@ class TablesTest(unittest.TestCase):
             self.assertGreaterEqual(leading_int(rows[7][stage]), minimum, f"GameData.csv stage {stage}: guards")
             self.assertGreaterEqual(leading_int(rows[8][stage]), 1, f"GameData.csv stage {stage}: patrol points")
 
+    def test_hazards_arrive_with_their_introduction(self):
+        rows = table_rows("GameData.csv")
+        first = {9: 3, 13: 4, 14: 8, 11: 10, 10: 13}
+        for r, level in first.items():
+            for earlier in range(1, level):
+                self.assertEqual(leading_int(rows[r][earlier]), 0,
+                                 f"GameData.csv level {earlier}: row {r} hazard before its introduction at level {level}")
+
     def test_choose_map(self):
         raw = read_bytes("chooseMap.csv")
         self.assertNotIn(b"\r", raw, "chooseMap.csv: carriage return")
@@ -343,7 +351,6 @@ class MapsTest(unittest.TestCase):
             self.assertEqual(m.tw, m.th, f"{where}: tiles not square")
             self.assertEqual(m.W, 800, f"{where}: map is {m.W} points wide, not 800")
             self.assertTrue(480 <= m.H <= 960, f"{where}: map is {m.H} points tall (480-960)")
-            self.assertEqual(m.H % 480 if info.bosses == 2 else 0, 0, f"{where}: two-boss maps are 960 tall")
             if info.bosses == 2:
                 self.assertEqual(m.H, 960, f"{where}: two-boss map must be 960 tall")
             if info.stage == 3:

@@ -266,7 +266,7 @@ def _floor(kind, v, shadow):
     else:
         _floor_mosaic(t, rng)
     if shadow:
-        _vertical_gradient(t, 150, 16)
+        _vertical_gradient(t, 200, 22)
     return t.finish()
 
 
@@ -377,7 +377,7 @@ def _lantern():
     glow = t.layer()
     d = ImageDraw.Draw(glow)
     for r in range(20, 0, -1):
-        a = int(90 * (1 - r / 20) ** 1.5)
+        a = int(150 * (1 - r / 20) ** 1.3)
         d.ellipse([t.s(20 - r), t.s(20 - r), t.s(20 + r), t.s(20 + r)], fill=AMBER + (a,))
     t.overlay(glow)
     # Stone lantern seen from above: square base, round hat with a lit window in the centre.
@@ -468,9 +468,9 @@ def _glow(direction):
     for y in range(0, n):
         for x in range(0, n):
             dist = math.hypot(x / SS - cx, y / SS - cy)
-            a = 1 - dist / 58.0
+            a = 1 - dist / 66.0
             if a > 0:
-                px[x, y] = AMBER + (int(78 * a ** 1.7),)
+                px[x, y] = AMBER + (int(120 * a ** 1.6),)
     t.overlay(lay)
     return t.finish()
 
