@@ -24,39 +24,18 @@ int tilesetColumns(const TmxTileset& tileset, const Texture* texture) {
 
 // --- TmxLayerNode -------------------------------------------------------------------------------
 
-bool TmxLayerNode::initWithLayer(std::shared_ptr<const TmxMap> map, std::size_t index,
-                                 std::shared_ptr<const Textures> textures) {
+bool TmxLayerNode::initWithLayer(std::shared_ptr<const TmxMap> map, std::size_t index, std::shared_ptr<const Art> art) {
     map_ = std::move(map);
-    textures_ = std::move(textures);
+    art_ = std::move(art);
     layer_ = &map_->layers()[index];
     const Size tile = map_->tileSize();
     setContentSize(Size(static_cast<float>(layer_->width) * tile.width, static_cast<float>(layer_->height) * tile.height));
     setVisible(layer_->visible);
     setOpacity(static_cast<int>(std::lround(std::clamp(layer_->opacity, 0.0f, 1.0f) * 255.0f)));
-
-    // Everything a draw needs per cell is worked out once: maps do not change while a level runs.
-    const auto& tilesets = map_->tilesets();
-    cells_.assign(layer_->gids.size(), Cell{});
     float overhangX = 0, overhangY = 0;
-    for (std::size_t i = 0; i < layer_->gids.size(); ++i) {
-        const std::uint32_t gid = layer_->gids[i];
-        if (gid == 0) continue;
-        const TmxTileset* tileset = map_->tilesetForGid(gid);
-        if (!tileset) continue;
-        const auto setIndex = static_cast<std::size_t>(tileset - tilesets.data());
-        const Texture* texture = (*textures_)[setIndex].get();
-        const int columns = tilesetColumns(*tileset, texture);
-        if (!texture || columns <= 0) continue;
-        const auto local = static_cast<int>(gid - tileset->firstGid);
-        Cell& cell = cells_[i];
-        cell.present = true;
-        cell.tileset = static_cast<std::uint16_t>(setIndex);
-        cell.flips = i < layer_->flips.size() ? layer_->flips[i] : 0;
-        cell.source = Rect(static_cast<float>(tileset->margin + (local % columns) * (tileset->tileWidth + tileset->spacing)),
-                           static_cast<float>(tileset->margin + (local / columns) * (tileset->tileHeight + tileset->spacing)),
-                           static_cast<float>(tileset->tileWidth), static_cast<float>(tileset->tileHeight));
-        overhangX = std::max(overhangX, static_cast<float>(tileset->tileWidth) - tile.width);
-        overhangY = std::max(overhangY, static_cast<float>(tileset->tileHeight) - tile.height);
+    for (const TmxTileset& tileset : map_->tilesets()) {
+        overhangX = std::max(overhangX, static_cast<float>(tileset.tileWidth) - tile.width);
+        overhangY = std::max(overhangY, static_cast<float>(tileset.tileHeight) - tile.height);
     }
     overhang_ = Size(overhangX, overhangY);
     return true;
@@ -73,7 +52,7 @@ std::uint32_t TmxLayerNode::tileGidAt(const Point& tile) const {
 
 void TmxLayerNode::draw(Renderer& renderer, const Affine& toDesign) {
     lastDrawn_ = 0;
-    if (cells_.empty() || opacity() == 0) return;
+    if (layer_->gids.empty() || opacity() == 0) return;
     const float tw = map_->tileSize().width, th = map_->tileSize().height;
     if (!(tw > 0) || !(th > 0)) return;
 
@@ -94,29 +73,41 @@ void TmxLayerNode::draw(Renderer& renderer, const Affine& toDesign) {
 
     const auto alpha = static_cast<std::uint8_t>(opacity());
     const Color3B tint = color();
-    const auto& textures = *textures_;
+    const auto& tilesets = map_->tilesets();
+    const Art& art = *art_;
     for (int row = firstRow; row < lastRow; ++row) {
         const float y = static_cast<float>(height - 1 - row) * th;
-        const Cell* cell = &cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width)];
+        const std::size_t rowStart = static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
         for (int column = firstColumn; column < lastColumn; ++column) {
-            const Cell& c = cell[column];
-            if (!c.present) continue;
+            const std::size_t index = rowStart + static_cast<std::size_t>(column);
+            const std::uint32_t gid = index < layer_->gids.size() ? layer_->gids[index] : 0;
+            if (gid == 0) continue;
+            const TmxTileset* tileset = map_->tilesetForGid(gid);
+            if (!tileset) continue;
+            const TilesetArt& picture = art[static_cast<std::size_t>(tileset - tilesets.data())];
+            const auto local = static_cast<int>(gid - tileset->firstGid);
+            if (!picture.texture || picture.columns <= 0 || (tileset->tileCount > 0 && local >= tileset->tileCount)) continue;
+            const Rect source(
+                static_cast<float>(tileset->margin + (local % picture.columns) * (tileset->tileWidth + tileset->spacing)),
+                static_cast<float>(tileset->margin + (local / picture.columns) * (tileset->tileHeight + tileset->spacing)),
+                static_cast<float>(tileset->tileWidth), static_cast<float>(tileset->tileHeight));
+
             const float x = static_cast<float>(column) * tw;
             Affine at = toDesign;
             at.tx += toDesign.a * x + toDesign.c * y;
             at.ty += toDesign.b * x + toDesign.d * y;
-            const bool h = (c.flips & (TmxFlip::Horizontal >> 28)) != 0;
-            const bool v = (c.flips & (TmxFlip::Vertical >> 28)) != 0;
+            const std::uint8_t flips = index < layer_->flips.size() ? layer_->flips[index] : 0;
+            const bool h = (flips & (TmxFlip::Horizontal >> 28)) != 0;
+            const bool v = (flips & (TmxFlip::Vertical >> 28)) != 0;
             bool flipX = h, flipY = v;
-            if (c.flips & (TmxFlip::Diagonal >> 28)) {
+            if (flips & (TmxFlip::Diagonal >> 28)) {
                 // The diagonal flip comes first: transpose the tile, then the other two flips,
                 // which after a transpose act on the swapped axes.
-                const float w = c.source.size.width, hgt = c.source.size.height;
-                at = at * Affine{0, -1, -1, 0, hgt, w};
+                at = at * Affine{0, -1, -1, 0, source.size.height, source.size.width};
                 flipX = v;
                 flipY = h;
             }
-            renderer.drawTexture(*textures[c.tileset], c.source, c.source.size, at, alpha, tint, flipX, flipY);
+            renderer.drawTexture(*picture.texture, source, source.size, at, alpha, tint, flipX, flipY);
             ++lastDrawn_;
         }
     }
@@ -142,20 +133,20 @@ bool TmxMapNode::initWithMap(TmxMap map) {
     setAnchor(Point(0, 0));
     setContentSize(map_->contentSize());
 
-    auto textures = std::make_shared<std::vector<RefPtr<Texture>>>();
+    auto art = std::make_shared<TmxLayerNode::Art>();
     for (const TmxTileset& tileset : map_->tilesets()) {
         Texture* texture = tileset.imageName.empty() ? nullptr : TextureCache::load(tileset.imageName);
-        if (!texture && !tileset.imageName.empty())
+        if (!texture)
             log("tile map \"%s\": tileset \"%s\" has no picture; its tiles are not drawn", map_->name().c_str(),
                 tileset.name.c_str());
-        textures->push_back(texture);
+        art->push_back(TmxLayerNode::TilesetArt{texture, tilesetColumns(tileset, texture)});
     }
-    textures_ = textures;
+    art_ = art;
 
     const auto& layers = map_->layers();
     for (std::size_t i = 0; i < layers.size(); ++i) {
         auto* node = new TmxLayerNode();
-        node->initWithLayer(map_, i, textures_);
+        node->initWithLayer(map_, i, art_);
         addChild(node, static_cast<int>(i));
         layers_.pushBack(node);
         node->release();

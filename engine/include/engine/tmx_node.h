@@ -46,20 +46,19 @@ public:
 
 private:
     friend class TmxMapNode;
-    struct Cell {
-        std::uint16_t tileset = 0;  // index into the map's tileset textures
-        std::uint8_t flips = 0;     // TmxFlip bits >> 28
-        bool present = false;
-        Rect source;                // image pixels
+    // What drawing needs of a tileset, aligned with the map's tilesets.
+    struct TilesetArt {
+        RefPtr<Texture> texture;  // null when the picture is missing
+        int columns = 0;
     };
+    using Art = std::vector<TilesetArt>;
+    bool initWithLayer(std::shared_ptr<const TmxMap> map, std::size_t index, std::shared_ptr<const Art> art);
 
-    using Textures = std::vector<RefPtr<Texture>>;  // one per tileset of the map, null when missing
-    bool initWithLayer(std::shared_ptr<const TmxMap> map, std::size_t index, std::shared_ptr<const Textures> textures);
-
+    // Tiles are looked up while drawing rather than cached per cell, so a huge (hostile) map costs
+    // no more memory than its model.
     std::shared_ptr<const TmxMap> map_;
     const TmxLayer* layer_ = nullptr;  // inside *map_
-    std::shared_ptr<const Textures> textures_;
-    std::vector<Cell> cells_;  // row by row, row 0 at the top
+    std::shared_ptr<const Art> art_;
     Size overhang_;  // how far the largest tileset tile reaches beyond its cell, up and right
     std::size_t lastDrawn_ = 0;
 };
@@ -97,7 +96,7 @@ public:
 
 private:
     std::shared_ptr<const TmxMap> map_;
-    std::shared_ptr<const std::vector<RefPtr<Texture>>> textures_;  // one per tileset, null when missing
+    std::shared_ptr<const TmxLayerNode::Art> art_;
     RefVector<TmxLayerNode> layers_;  // file order
 };
 
