@@ -81,11 +81,21 @@ def _rgba(c, a=255):
 
 
 class Tile:
-    """One tile drawn at SS x resolution; coordinates are tile points (0..40)."""
+    """One tile drawn at SS x resolution; coordinates are tile points (0..40).
 
-    def __init__(self, background=(0, 0, 0, 0)):
-        self.img = Image.new("RGBA", (TILE * SS, TILE * SS), background)
-        self.d = ImageDraw.Draw(self.img)
+    Ground tiles are opaque: they are drawn on an RGB canvas where translucent ink blends (on an
+    RGBA canvas Pillow would replace the alpha and punch holes into the floor). Canopy tiles are
+    drawn on a transparent RGBA canvas.
+    """
+
+    def __init__(self, opaque=False):
+        self.opaque = opaque
+        if opaque:
+            self.img = Image.new("RGB", (TILE * SS, TILE * SS), (0, 0, 0))
+            self.d = ImageDraw.Draw(self.img, "RGBA")
+        else:
+            self.img = Image.new("RGBA", (TILE * SS, TILE * SS), (0, 0, 0, 0))
+            self.d = ImageDraw.Draw(self.img)
 
     def s(self, v):
         return int(round(v * SS))
@@ -105,14 +115,18 @@ class Tile:
         self.d.line([(self.s(x), self.s(y)) for x, y in pts], fill=fill, width=max(1, self.s(width)))
 
     def overlay(self, layer):
-        self.img = Image.alpha_composite(self.img, layer)
-        self.d = ImageDraw.Draw(self.img)
+        if self.opaque:
+            self.img = Image.alpha_composite(self.img.convert("RGBA"), layer).convert("RGB")
+            self.d = ImageDraw.Draw(self.img, "RGBA")
+        else:
+            self.img = Image.alpha_composite(self.img, layer)
+            self.d = ImageDraw.Draw(self.img)
 
     def layer(self):
         return Image.new("RGBA", self.img.size, (0, 0, 0, 0))
 
     def finish(self):
-        return self.img.resize((TILE, TILE), Image.LANCZOS)
+        return self.img.resize((TILE, TILE), Image.LANCZOS).convert("RGBA")
 
 
 def _noise_speckle(t, rng, base, count, spread, alpha=70):
@@ -252,7 +266,7 @@ def _floor_mosaic(t, rng):
 
 def _floor(kind, v, shadow):
     rng = random.Random(f"floor-{kind}-{v}")
-    t = Tile()
+    t = Tile(opaque=True)
     if kind == "stone":
         _floor_stone(t, rng)
     elif kind == "gravel":
@@ -278,7 +292,7 @@ ROOF = (50, 60, 92)
 def _roof(mask):
     """Glazed roof tiles in vertical ribs; eaves on every side without a roof neighbour."""
     rng = random.Random(f"roof-{mask}")
-    t = Tile()
+    t = Tile(opaque=True)
     t.rect(0, 0, TILE, TILE, _rgba(_shade(ROOF, 0.7)))
     for i in range(5):  # ribs of round tiles
         x0 = i * 8
@@ -311,7 +325,7 @@ PLASTER = (176, 180, 190)
 def _wall(mask):
     """The compound wall from above: a tiled coping with a ridge, white plaster showing at open sides."""
     rng = random.Random(f"wall-{mask}")
-    t = Tile()
+    t = Tile(opaque=True)
     t.rect(0, 0, TILE, TILE, _rgba(PLASTER))
     inset = {FLAG_N: 0, FLAG_E: 0, FLAG_S: 0, FLAG_W: 0}
     for f in inset:
@@ -347,7 +361,7 @@ WATER = (18, 34, 58)
 
 def _pond(mask):
     rng = random.Random(f"pond-{mask}")
-    t = Tile()
+    t = Tile(opaque=True)
     t.rect(0, 0, TILE, TILE, _rgba(WATER))
     lay = t.layer()
     d = ImageDraw.Draw(lay)
@@ -372,7 +386,7 @@ def _pond(mask):
 
 
 def _lantern():
-    t = Tile()
+    t = Tile(opaque=True)
     _floor_stone(t, random.Random("lantern-floor"))
     glow = t.layer()
     d = ImageDraw.Draw(glow)
