@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <unordered_map>
+#include <algorithm>
 
 #include "engine/log.h"
 
@@ -38,50 +40,54 @@ bool mapHasTiles(const engine::TmxMap* map) {
 
 }  // namespace
 
-// Per-cell search state, reused from search to search. A cell belongs to the current search only
-// when its stamp equals the search number, so nothing is cleared between searches.
+// Search state kept from search to search. The collision grid of the last map has a border of
+// walls around it, so a step to a neighbour is one index offset with no bounds check; it is
+// rebuilt only when the layer's tiles or their wall flags differ from what it was built from.
+// A cell belongs to the current search only when its mark is this search's open or closed mark,
+// so nothing is cleared between searches.
 struct xAstar::Index {
     static constexpr std::int32_t kNone = -1;
 
     struct Cell {
-        std::uint32_t seen = 0;    // search number when it entered the open list
-        std::uint32_t probed = 0;  // search number when its wall flag was read
+        std::uint32_t mark = 0;       // open: `open`, closed: `open` + 1, else from an older search
         std::int32_t g = 0;
+        std::int32_t f = 0;
         std::int32_t parent = kNone;  // kNone: reached from the start node
         std::int32_t next = kNone;    // neighbours in the stack of its F value while open
         std::int32_t prev = kNone;
-        std::int32_t f = 0;
-        std::uint8_t closed = 0;
-        std::uint8_t blocked = 0;
+        std::int16_t column = 0;
+        std::int16_t row = 0;
     };
 
-    // A few recent GIDs with their wall flag: maps use a handful of collision tiles.
-    struct GidSlot {
-        std::uint32_t gid = 0;
-        std::uint32_t search = 0;
-        bool blocked = false;
-    };
+    int width = -1;  // tiles; -1 until the first grid is built
+    int height = -1;
+    int pitch = 0;   // width + 2
+    std::vector<std::uint8_t> wall;  // padded grid
+    // What the grid was built from.
+    bool hadLayer = false;
+    int layerWidth = 0;
+    int layerHeight = 0;
+    std::vector<std::uint32_t> gids;
+    std::vector<std::pair<std::uint32_t, bool>> gidWalls;  // every GID in the grid, wall or not
 
-    std::vector<Cell> cells;
+    std::vector<Cell> cells;          // padded like `wall`
     std::vector<std::int32_t> heads;  // F -> newest open cell of that F, or kNone
     std::vector<std::int32_t> chain;  // scratch for the path
-    GidSlot gidCache[64];
-    std::uint32_t search = 0;
+    std::uint32_t open = 0;
+    std::uint32_t closed = 1;
     std::size_t lowest = 0;   // no open cell has a smaller F
     std::size_t highest = 0;  // nor a larger one
 
-    void begin(int w, int h) {
+    std::int32_t at(int column, int row) const { return (row + 1) * pitch + column + 1; }
+
+    void begin() {
         lowest = highest = 0;
-        const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-        if (cells.size() < count) cells.resize(count);
-        // F never exceeds the cells closed so far plus the largest estimate.
-        const std::size_t maxF = count + static_cast<std::size_t>(w) + static_cast<std::size_t>(h) + 2;
-        if (heads.size() < maxF) heads.resize(maxF, kNone);
-        if (++search == 0) {
-            for (Cell& c : cells) c.seen = c.probed = 0;
-            for (GidSlot& s : gidCache) s.search = 0;
-            search = 1;
+        if (open >= 0xFFFFFFF0u) {
+            for (Cell& c : cells) c.mark = 0;
+            open = 0;
         }
+        open += 2;
+        closed = open + 1;
     }
 
     void push(std::int32_t index, std::int32_t f) {
@@ -93,9 +99,9 @@ struct xAstar::Index {
         Cell& c = cells[static_cast<std::size_t>(index)];
         c.f = f;
         c.prev = kNone;
-        c.next = heads[static_cast<std::size_t>(f)];
+        c.next = heads[slot];
         if (c.next != kNone) cells[static_cast<std::size_t>(c.next)].prev = index;
-        heads[static_cast<std::size_t>(f)] = index;
+        heads[slot] = index;
     }
 
     void unlink(std::int32_t index) {
@@ -105,6 +111,24 @@ struct xAstar::Index {
         else
             heads[static_cast<std::size_t>(c.f)] = c.next;
         if (c.next != kNone) cells[static_cast<std::size_t>(c.next)].prev = c.prev;
+    }
+
+    // One neighbour of an expanded step reached at cost g, in the order of the plain lists: an
+    // open cell reached more cheaply keeps its parent and moves to the front of its new F.
+    void visit(std::int32_t index, std::int32_t parent, std::int32_t g, int targetColumn, int targetRow) {
+        Cell& c = cells[static_cast<std::size_t>(index)];
+        if (c.mark == open) {
+            if (g >= c.g) return;
+            const std::int32_t h = c.f - c.g;
+            unlink(index);
+            c.g = g;
+            push(index, g + h);
+        } else if (c.mark != closed) {
+            c.mark = open;
+            c.g = g;
+            c.parent = parent;
+            push(index, g + std::abs(c.column - targetColumn) + std::abs(c.row - targetRow));
+        }
     }
 };
 
@@ -232,75 +256,81 @@ std::optional<xAstar::Path> xAstar::startFindWay(engine::Point from, engine::Poi
     return path;
 }
 
-std::optional<xAstar::Path> xAstar::search(engine::Point start, engine::Point target) {
-    constexpr std::int32_t kNone = Index::kNone;
+bool xAstar::gridIsCurrent() const {
+    const Index& ix = *mIndex;
+    if (ix.width != mMap->width() || ix.height != mMap->height() || ix.hadLayer != (mLayer != nullptr)) return false;
+    if (mLayer && (ix.layerWidth != mLayer->width || ix.layerHeight != mLayer->height || ix.gids != mLayer->gids))
+        return false;
+    for (const auto& [gid, isWall] : ix.gidWalls)
+        if (isPengGid(gid) != isWall) return false;
+    return true;
+}
+
+void xAstar::buildGrid() {
     Index& ix = *mIndex;
     const int w = mMap->width();
     const int h = mMap->height();
-    ix.begin(w, h);
-    const std::uint32_t search = ix.search;
-    Index::Cell* const cells = ix.cells.data();
+    ix.width = w;
+    ix.height = h;
+    ix.pitch = w + 2;
+    const std::size_t padded = static_cast<std::size_t>(w + 2) * static_cast<std::size_t>(h + 2);
+    ix.wall.assign(padded, 1);
+    ix.cells.assign(padded, Index::Cell{});
+    ix.open = 0;
+    ix.closed = 1;
+    // F never exceeds the cells closed so far plus the largest estimate.
+    ix.heads.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + static_cast<std::size_t>(w + h) + 3, Index::kNone);
+    ix.hadLayer = mLayer != nullptr;
+    ix.layerWidth = mLayer ? mLayer->width : 0;
+    ix.layerHeight = mLayer ? mLayer->height : 0;
+    ix.gids = mLayer ? mLayer->gids : std::vector<std::uint32_t>();
+    ix.gidWalls.clear();
+    std::unordered_map<std::uint32_t, bool> walls;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            const auto index = static_cast<std::size_t>(ix.at(c, r));
+            ix.cells[index].column = static_cast<std::int16_t>(c);
+            ix.cells[index].row = static_cast<std::int16_t>(r);
+            const std::uint32_t gid = mLayer ? mLayer->gidAt(c, r) : 0;
+            bool isWall = false;
+            if (gid != 0) {
+                const auto [it, added] = walls.try_emplace(gid, false);
+                if (added) it->second = isPengGid(gid);
+                isWall = it->second;
+            }
+            ix.wall[index] = isWall ? 1 : 0;
+        }
+    ix.gidWalls.assign(walls.begin(), walls.end());
+    std::sort(ix.gidWalls.begin(), ix.gidWalls.end());
+}
+
+std::optional<xAstar::Path> xAstar::search(engine::Point start, engine::Point target) {
+    constexpr std::int32_t kNone = Index::kNone;
+    if (!gridIsCurrent()) buildGrid();
+    Index& ix = *mIndex;
+    ix.begin();
+    const int w = ix.width;
+    const int h = ix.height;
+    const std::int32_t pitch = ix.pitch;
+    const std::uint8_t* const wall = ix.wall.data();
     const int tc = static_cast<int>(target.x);
     const int tr = static_cast<int>(target.y);
-    const std::int32_t targetIndex = tr * w + tc;
-
-    auto blockedAt = [&](int column, int row) {
-        const std::uint32_t gid = mLayer ? mLayer->gidAt(column, row) : 0;
-        if (gid == 0) return false;
-        Index::GidSlot& slot = ix.gidCache[gid & 63u];
-        if (slot.search != search || slot.gid != gid) {
-            slot.gid = gid;
-            slot.search = search;
-            slot.blocked = isPengGid(gid);
-        }
-        return slot.blocked;
-    };
-
-    // One neighbour of an expanded step (parentIndex kNone: the start node) with cost g + 1.
-    auto visit = [&](int column, int row, std::int32_t parentIndex, std::int32_t g) {
-        if (static_cast<unsigned>(column) >= static_cast<unsigned>(w) || static_cast<unsigned>(row) >= static_cast<unsigned>(h))
-            return;
-        const std::int32_t index = row * w + column;
-        Index::Cell& cell = cells[index];
-        if (cell.probed != search) {
-            cell.probed = search;
-            cell.blocked = blockedAt(column, row) ? 1 : 0;
-        }
-        if (cell.blocked) return;
-        const std::int32_t ng = g + 1;
-        if (cell.seen == search) {
-            if (cell.closed || ng >= cell.g) return;
-            ix.unlink(index);  // cheaper now: the parent stays, only the cost drops
-            cell.g = ng;
-        } else {
-            cell.seen = search;
-            cell.closed = 0;
-            cell.g = ng;
-            cell.parent = parentIndex;
-        }
-        ix.push(index, ng + std::abs(column - tc) + std::abs(row - tr));
-    };
-    auto expand = [&](int column, int row, std::int32_t self, std::int32_t g) {
-        visit(column, row - 1, self, g);
-        visit(column - 1, row, self, g);
-        visit(column, row + 1, self, g);
-        visit(column + 1, row, self, g);
-    };
+    const std::int32_t targetIndex = ix.at(tc, tr);
 
     // The start node is the only open node at first, so it is expanded at once. It may lie
-    // outside the map (then only its neighbours inside are reached, and it is never met again).
+    // outside the map: then only its neighbours inside are reached, and it is never met again.
     int sc = 0, sr = 0;
     if (tileInt(start.x, sc) && tileInt(start.y, sr)) {
-        if (isValidTileCoord(start)) {
-            Index::Cell& cell = cells[sr * w + sc];
-            cell.seen = search;
-            cell.closed = 1;
-            cell.g = 0;
-            cell.parent = kNone;
+        if (isValidTileCoord(start)) ix.cells[static_cast<std::size_t>(ix.at(sc, sr))].mark = ix.closed;
+        const int around[4][2] = {{sc, sr - 1}, {sc - 1, sr}, {sc, sr + 1}, {sc + 1, sr}};
+        for (const auto& [c, r] : around) {
+            if (c < 0 || r < 0 || c >= w || r >= h) continue;
+            const std::int32_t index = ix.at(c, r);
+            if (!wall[index]) ix.visit(index, kNone, 1, tc, tr);
         }
-        expand(sc, sr, kNone, 0);
     }
 
+    const std::int32_t step[4] = {-pitch, -1, pitch, 1};  // up, left, down, right
     bool found = false;
     while (ix.lowest <= ix.highest) {
         const std::int32_t index = ix.heads[ix.lowest];
@@ -308,37 +338,41 @@ std::optional<xAstar::Path> xAstar::search(engine::Point start, engine::Point ta
             ++ix.lowest;
             continue;
         }
-        ix.unlink(index);
-        Index::Cell& cell = cells[index];
-        cell.closed = 1;
+        Index::Cell& cell = ix.cells[static_cast<std::size_t>(index)];
+        ix.heads[ix.lowest] = cell.next;
+        if (cell.next != kNone) ix.cells[static_cast<std::size_t>(cell.next)].prev = kNone;
+        cell.mark = ix.closed;
         if (index == targetIndex) {
             found = true;
             break;
         }
-        const std::int32_t g = cell.g;
-        expand(index % w, index / w, index, g);
+        const std::int32_t g = cell.g + 1;
+        for (const std::int32_t offset : step) {
+            const std::int32_t next = index + offset;
+            if (!wall[next]) ix.visit(next, index, g, tc, tr);
+        }
     }
     // Leave every stack empty for the next search.
     for (std::size_t i = ix.lowest; i <= ix.highest && i < ix.heads.size(); ++i) ix.heads[i] = kNone;
     if (!found) return std::nullopt;
 
     ix.chain.clear();
-    for (std::int32_t index = targetIndex; index != kNone; index = cells[index].parent) ix.chain.push_back(index);
+    for (std::int32_t index = targetIndex; index != kNone; index = ix.cells[static_cast<std::size_t>(index)].parent)
+        ix.chain.push_back(index);
 
     mStart = new xNode(start);
     mStart->release();  // the holder keeps the only reference
     Path path;
     xNode* previous = mStart.get();
     for (auto it = ix.chain.rbegin(); it != ix.chain.rend(); ++it) {
-        const int column = *it % w;
-        const int row = *it / w;
-        auto* step = new xNode(engine::Point(static_cast<float>(column), static_cast<float>(row)));
-        step->gScore = cells[*it].g;
-        step->hScore = std::abs(column - tc) + std::abs(row - tr);
-        step->parent = previous;
-        path.pushBack(step);
-        step->release();
-        previous = step;
+        const Index::Cell& cell = ix.cells[static_cast<std::size_t>(*it)];
+        auto* node = new xNode(engine::Point(cell.column, cell.row));
+        node->gScore = cell.g;
+        node->hScore = std::abs(cell.column - tc) + std::abs(cell.row - tr);
+        node->parent = previous;
+        path.pushBack(node);
+        node->release();
+        previous = node;
     }
     mPath = path;
     return path;

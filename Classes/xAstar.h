@@ -79,6 +79,8 @@ private:
     struct Index;
 
     bool isPengGid(std::uint32_t gid) const;
+    bool gridIsCurrent() const;
+    void buildGrid();
     std::optional<Path> search(engine::Point start, engine::Point target);
 
     const engine::TmxMap* mMap = nullptr;

@@ -2,6 +2,8 @@
 // was reached from.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/geometry.h"
 #include "engine/ref.h"
 
@@ -13,6 +15,10 @@ public:
     explicit xNode(engine::Point tile = {}) : position(tile) {}
 
     int getFscore() const { return gScore + hScore; }
+
+    // Every guard builds and drops paths all the time: node memory is recycled per thread.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     engine::Point position;  // tile (column, row), whole numbers
     int gScore = 0;          // cost from the start

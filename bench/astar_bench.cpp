@@ -1,0 +1,290 @@
+// One path search, fast path-finder against the plain ordered lists: on the level map with the
+// most tiles, on the level map with the largest open area, and on a 200 x 200 random grid; from
+// the corner of the largest open area to its far corner, and to a target it cannot reach (the
+// search exhausts everything reachable). Before timing, both must return the same path.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/ref.h"
+#include "engine/tmx.h"
+#include "game/astar_maps.h"
+#include "game/astar_oracle.h"
+#include "xAstar.h"
+
+namespace {
+
+using engine::Point;
+
+struct Scenario {
+    std::string label;
+    std::unique_ptr<engine::TmxMap> map;
+    Point from, cornerTarget, sealedTarget;
+    std::unique_ptr<engine::TmxMap> sealedMap;  // only when the map has no unreachable open tile
+    std::string problem;                        // set when the scenario cannot be built
+
+    const engine::TmxMap& unreachableMap() const { return sealedMap ? *sealedMap : *map; }
+};
+
+// Walkability as the path-finder sees it, row by row from the top.
+std::vector<std::string> openRows(const engine::TmxMap& map) {
+    xAstar rules;
+    rules.setMap(&map);
+    std::vector<std::string> rows(static_cast<std::size_t>(map.height()), std::string(static_cast<std::size_t>(map.width()), '.'));
+    for (int r = 0; r < map.height(); ++r)
+        for (int c = 0; c < map.width(); ++c)
+            if (!rules.isCanMoveAtTileCoord(Point(static_cast<float>(c), static_cast<float>(r))))
+                rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = '#';
+    return rows;
+}
+
+std::vector<int> reachableFrom(const std::vector<std::string>& rows, int sc, int sr) {
+    const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
+    std::vector<int> seen(static_cast<std::size_t>(w * h), 0);
+    std::deque<int> queue{sr * w + sc};
+    seen[static_cast<std::size_t>(sr * w + sc)] = 1;
+    while (!queue.empty()) {
+        const int i = queue.front();
+        queue.pop_front();
+        const int c = i % w, r = i / w;
+        const std::array<std::array<int, 2>, 4> around = {{{c, r - 1}, {c - 1, r}, {c, r + 1}, {c + 1, r}}};
+        for (const auto& [nc, nr] : around) {
+            if (nc < 0 || nr < 0 || nc >= w || nr >= h || rows[static_cast<std::size_t>(nr)][static_cast<std::size_t>(nc)] == '#') continue;
+            int& s = seen[static_cast<std::size_t>(nr * w + nc)];
+            if (!s) {
+                s = 1;
+                queue.push_back(nr * w + nc);
+            }
+        }
+    }
+    return seen;
+}
+
+// The tile nearest to (cc, cr) that passes `accept`, nearest by Manhattan distance then scan order.
+template <class Accept>
+bool nearest(int w, int h, int cc, int cr, Accept accept, int& outC, int& outR) {
+    int best = -1;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            if (accept(c, r)) {
+                const int d = std::abs(c - cc) + std::abs(r - cr);
+                if (best < 0 || d < best) {
+                    best = d;
+                    outC = c;
+                    outR = r;
+                }
+            }
+    return best >= 0;
+}
+
+Point centreOf(const engine::TmxMap& map, int c, int r) {
+    xAstar rules;
+    rules.setMap(&map);
+    return rules.positonForTileCoord(Point(static_cast<float>(c), static_cast<float>(r)));
+}
+
+// The largest set of open tiles connected by four-way steps (the first of equal ones).
+long largestArea(const std::vector<std::string>& rows, std::vector<int>& reach) {
+    const int h = static_cast<int>(rows.size()), w = h ? static_cast<int>(rows[0].size()) : 0;
+    std::vector<int> covered(static_cast<std::size_t>(w * h), 0);
+    long bestSize = 0;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            if (rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#' || covered[static_cast<std::size_t>(r * w + c)]) continue;
+            std::vector<int> area = reachableFrom(rows, c, r);
+            long size = 0;
+            for (std::size_t i = 0; i < area.size(); ++i)
+                if (area[i]) {
+                    covered[i] = 1;
+                    ++size;
+                }
+            if (size > bestSize) {
+                bestSize = size;
+                reach = std::move(area);
+            }
+        }
+    return bestSize;
+}
+
+// Start and targets inside the largest open area (level maps are split into separate halves).
+void finish(Scenario& s) {
+    const engine::TmxMap& map = *s.map;
+    const std::vector<std::string> rows = openRows(map);
+    const int w = map.width(), h = map.height();
+    auto open = [&](int c, int r) { return rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] != '#'; };
+    std::vector<int> reach;
+    const long bestSize = largestArea(rows, reach);
+    if (bestSize == 0) {
+        s.problem = "no open tile";
+        return;
+    }
+    auto reached = [&](int c, int r) { return reach[static_cast<std::size_t>(r * w + c)] != 0; };
+    int sc = 0, sr = 0, tc = 0, tr = 0;
+    nearest(w, h, 0, 0, reached, sc, sr);
+    nearest(w, h, w - 1, h - 1, reached, tc, tr);
+    s.from = centreOf(map, sc, sr);
+    s.cornerTarget = centreOf(map, tc, tr);
+    s.label += ", area of " + std::to_string(bestSize) + " tiles (" + std::to_string(sc) + "," + std::to_string(sr) + ")->(" + std::to_string(tc) + "," + std::to_string(tr) + ")";
+
+    int uc = 0, ur = 0;
+    if (nearest(w, h, w - 1, h - 1, [&](int c, int r) { return open(c, r) && !reached(c, r); }, uc, ur)) {
+        s.sealedTarget = centreOf(map, uc, ur);
+        return;
+    }
+    // Every open tile is reachable: wall in the far corner's tile on a copy of the collision grid.
+    std::vector<std::string> sealed = rows;
+    const std::array<std::array<int, 2>, 4> around = {{{tc, tr - 1}, {tc - 1, tr}, {tc, tr + 1}, {tc + 1, tr}}};
+    for (const auto& [c, r] : around)
+        if (c >= 0 && r >= 0 && c < w && r < h) sealed[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = '#';
+    s.sealedMap = std::make_unique<engine::TmxMap>(astar_maps::gridMap(sealed, map.tileWidth(), map.tileHeight()));
+    s.sealedTarget = s.cornerTarget;
+}
+
+// The level map with the most tiles (ties: the larger open area), or with the largest open area.
+enum class Pick { MostTiles, LargestArea };
+
+Scenario levelMap(Pick pick) {
+    Scenario s;
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(SP_RESOURCE_ROOT, error))
+        if (entry.path().extension() == ".tmx") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
+    std::pair<long, long> best(-1, -1);
+    for (const std::string& name : names) {
+        engine::TmxMap map = engine::TmxMap::load(name);
+        if (map.empty()) continue;
+        std::vector<int> reach;
+        const long area = largestArea(openRows(map), reach);
+        const long cells = static_cast<long>(map.width()) * map.height();
+        const std::pair<long, long> key = pick == Pick::MostTiles ? std::pair(cells, area) : std::pair(area, cells);
+        if (key > best) {
+            best = key;
+            s.label = name + " " + std::to_string(map.width()) + "x" + std::to_string(map.height());
+            s.map = std::make_unique<engine::TmxMap>(std::move(map));
+        }
+    }
+    if (!s.map) {
+        s.problem = "no level map in " SP_RESOURCE_ROOT;
+        return s;
+    }
+    finish(s);
+    return s;
+}
+
+const Scenario& levelScenario() {
+    static const Scenario scenario = levelMap(Pick::MostTiles);
+    return scenario;
+}
+
+const Scenario& areaScenario() {
+    static const Scenario scenario = levelMap(Pick::LargestArea);
+    return scenario;
+}
+
+const Scenario& gridScenario() {
+    static const Scenario scenario = [] {
+        Scenario s;
+        std::mt19937 rng(4242u);
+        s.map = std::make_unique<engine::TmxMap>(astar_maps::gridMap(astar_maps::randomRows(rng, 200, 200, 25)));
+        s.label = "random 200x200, 25% walls";
+        finish(s);
+        return s;
+    }();
+    return scenario;
+}
+
+bool samePath(const std::optional<xAstar::Path>& a, const std::optional<xAstar::Path>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    if (a->size() != b->size()) return false;
+    for (std::size_t i = 0; i < a->size(); ++i)
+        if (!((*a)[i]->position == (*b)[i]->position) || (*a)[i]->gScore != (*b)[i]->gScore) return false;
+    return true;
+}
+
+enum class Finder { Fast, Plain };
+enum class Goal { Corner, Unreachable };
+
+void runSearch(benchmark::State& state, const Scenario& (*scenarioOf)(), Finder finder, Goal goal) {
+    engine::setLogToStderr(false);
+    const Scenario& s = scenarioOf();
+    if (!s.problem.empty()) {
+        state.SkipWithError(s.problem.c_str());
+        return;
+    }
+    const engine::TmxMap& map = goal == Goal::Corner ? *s.map : s.unreachableMap();
+    const Point to = goal == Goal::Corner ? s.cornerTarget : s.sealedTarget;
+
+    xAstar fast;
+    astar_oracle::PlainAstar plain;
+    {
+        const auto a = fast.startFindWay(s.from, to, map);
+        const auto b = plain.startFindWay(s.from, to, map);
+        if (!samePath(a, b)) {
+            state.SkipWithError("fast and plain path-finders disagree");
+            return;
+        }
+        if (a.has_value() != (goal == Goal::Corner)) {
+            state.SkipWithError("unexpected outcome");
+            return;
+        }
+        state.counters["steps"] = a ? static_cast<double>(a->size()) : 0.0;
+        engine::ReleasePool::drain();
+        engine::clearCapturedLog();
+    }
+    for (auto _ : state) {
+        if (finder == Finder::Fast) {
+            auto path = fast.startFindWay(s.from, to, map);
+            benchmark::DoNotOptimize(path);
+        } else {
+            auto path = plain.startFindWay(s.from, to, map);
+            benchmark::DoNotOptimize(path);
+        }
+        // The plain version's nodes wait in the release pool, as they would until the frame ends.
+        engine::ReleasePool::drain();
+        engine::clearCapturedLog();
+    }
+    state.SetLabel(s.label + (goal == Goal::Unreachable && s.sealedMap ? " sealed target" : ""));
+}
+
+void BM_Level_CornerToCorner_Fast(benchmark::State& st) { runSearch(st, levelScenario, Finder::Fast, Goal::Corner); }
+void BM_Level_CornerToCorner_Plain(benchmark::State& st) { runSearch(st, levelScenario, Finder::Plain, Goal::Corner); }
+void BM_Level_Unreachable_Fast(benchmark::State& st) { runSearch(st, levelScenario, Finder::Fast, Goal::Unreachable); }
+void BM_Level_Unreachable_Plain(benchmark::State& st) { runSearch(st, levelScenario, Finder::Plain, Goal::Unreachable); }
+void BM_Area_CornerToCorner_Fast(benchmark::State& st) { runSearch(st, areaScenario, Finder::Fast, Goal::Corner); }
+void BM_Area_CornerToCorner_Plain(benchmark::State& st) { runSearch(st, areaScenario, Finder::Plain, Goal::Corner); }
+void BM_Area_Unreachable_Fast(benchmark::State& st) { runSearch(st, areaScenario, Finder::Fast, Goal::Unreachable); }
+void BM_Area_Unreachable_Plain(benchmark::State& st) { runSearch(st, areaScenario, Finder::Plain, Goal::Unreachable); }
+void BM_Grid200_CornerToCorner_Fast(benchmark::State& st) { runSearch(st, gridScenario, Finder::Fast, Goal::Corner); }
+void BM_Grid200_CornerToCorner_Plain(benchmark::State& st) { runSearch(st, gridScenario, Finder::Plain, Goal::Corner); }
+void BM_Grid200_Unreachable_Fast(benchmark::State& st) { runSearch(st, gridScenario, Finder::Fast, Goal::Unreachable); }
+void BM_Grid200_Unreachable_Plain(benchmark::State& st) { runSearch(st, gridScenario, Finder::Plain, Goal::Unreachable); }
+
+}  // namespace
+
+BENCHMARK(BM_Level_CornerToCorner_Fast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Level_CornerToCorner_Plain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Level_Unreachable_Fast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Level_Unreachable_Plain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Area_CornerToCorner_Fast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Area_CornerToCorner_Plain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Area_Unreachable_Fast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Area_Unreachable_Plain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Grid200_CornerToCorner_Fast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grid200_CornerToCorner_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grid200_Unreachable_Fast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grid200_Unreachable_Plain)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
