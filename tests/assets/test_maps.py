@@ -512,7 +512,7 @@ class MapsTest(unittest.TestCase):
                     total_tiles = tiles
             seconds = total_tiles * m.tw / JOYSTICK_SPEED + KILL_SECONDS * len(bosses) + \
                 TELEPORT_SECONDS * (len(bosses) - 1)
-            if info.level is not None and info.level < 30:
+            if info.level is not None:
                 self.assertLessEqual(seconds, ROUTE_BUDGET,
                                      f"{where}: the shortest win takes {seconds:.1f} s, over the {ROUTE_BUDGET} s budget")
 

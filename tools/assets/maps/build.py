@@ -174,7 +174,14 @@ def read_markers():
             if len(points) != LEVELS:
                 raise SourceError(f"{path}: needs {LEVELS} marker points, has {len(points)}")
             return points
-    raise SourceError("no level_markers.txt found")
+    # Neither file: say so and fall back to a serpentine of five rows of six, all on screen.
+    print("maps: no level_markers.txt found; using default marker points", file=sys.stderr)
+    points = []
+    for i in range(LEVELS):
+        row, k = divmod(i, 6)
+        col = k if row % 2 == 0 else 5 - k
+        points.append((60 + col * 115, 100 + row * 75))
+    return points
 
 
 # -- cells to tiles ------------------------------------------------------------------------------
