@@ -91,8 +91,11 @@ void ProgressNode::drawWhole(Renderer& renderer, const Affine& toDesign) {
 void ProgressNode::drawBar(Renderer& renderer, const Affine& toDesign) {
     const Size box = contentSize();
     const Rect f = barFraction();
-    const Rect local(f.origin.x * box.width, f.origin.y * box.height, f.size.width * box.width,
-                     f.size.height * box.height);
+    drawPart(renderer, toDesign,
+             Rect(f.origin.x * box.width, f.origin.y * box.height, f.size.width * box.width, f.size.height * box.height));
+}
+
+void ProgressNode::drawPart(Renderer& renderer, const Affine& toDesign, const Rect& local) {
     if (local.isEmpty()) return;
     // The source rectangle spans the texels under the local rectangle's corners, whichever way the
     // flips turn them.
@@ -107,44 +110,59 @@ void ProgressNode::drawBar(Renderer& renderer, const Affine& toDesign) {
 void ProgressNode::drawRadial(Renderer& renderer, const Affine& toDesign) {
     const Size box = contentSize();
     const float hw = box.width / 2, hh = box.height / 2;
-    const Point centre(hw, hh);
-    const float turn = 2 * std::numbers::pi_v<float>;
-    const float sweep = percentage_ / 100.0f * turn;
+    const float pi = std::numbers::pi_v<float>;
+    const float quarter = pi / 2;
+    const float sweep = percentage_ / 100.0f * 2 * pi;
+    // Counter-clockwise is the mirror image.
+    auto mirrored = [&](Point p) { return reverse_ ? Point(box.width - p.x, p.y) : p; };
 
-    // The outline from 12 o'clock clockwise (angles measured clockwise from straight up): the top
-    // middle, the corners passed, then where the sweep's ray leaves the box.
+    // The quarters the sweep has passed are whole rectangles of the sprite (12 to 3 o'clock is the
+    // top-right quarter, and so on); renderers copy those much faster than they fill triangles.
+    const int whole = std::min(3, static_cast<int>(sweep / quarter));
+    const Point quarterOrigins[4] = {Point(hw, hh), Point(hw, 0), Point(0, 0), Point(0, hh)};
+    for (int q = 0; q < whole; ++q) {
+        Rect part(quarterOrigins[q], Size(hw, hh));
+        if (reverse_) part.origin.x = box.width - part.origin.x - hw;
+        drawPart(renderer, toDesign, part);
+    }
+
+    // The rest is a fan around the centre over the outline of the quarter the sweep ends in: its
+    // first edge midpoint, its corner if passed, and where the sweep's ray leaves the box. Angles
+    // run clockwise from straight up.
+    const float start = static_cast<float>(whole) * quarter;
+    if (!(sweep - start > 1e-6f)) return;
     const float corner = std::atan2(hw, hh);
     const struct {
         float angle;
         Point point;
-    } corners[4] = {{corner, Point(box.width, box.height)},
-                    {std::numbers::pi_v<float> - corner, Point(box.width, 0)},
-                    {std::numbers::pi_v<float> + corner, Point(0, 0)},
-                    {turn - corner, Point(0, box.height)}};
-    Point outline[6];
+    } outlinePoints[8] = {{0, Point(hw, box.height)},          {corner, Point(box.width, box.height)},
+                          {quarter, Point(box.width, hh)},     {pi - corner, Point(box.width, 0)},
+                          {pi, Point(hw, 0)},                  {pi + corner, Point(0, 0)},
+                          {3 * quarter, Point(0, hh)},         {2 * pi - corner, Point(0, box.height)}};
+    Point outline[4];
     std::size_t n = 0;
-    outline[n++] = Point(hw, box.height);
-    for (const auto& c : corners)
-        if (c.angle < sweep) outline[n++] = c.point;
+    for (const auto& p : outlinePoints)
+        if (p.angle >= start && p.angle < sweep && n < 3) outline[n++] = p.point;
     const float dx = std::sin(sweep), dy = std::cos(sweep);
     float reach = std::numeric_limits<float>::max();
     if (std::fabs(dx) > 1e-6f) reach = std::min(reach, hw / std::fabs(dx));
     if (std::fabs(dy) > 1e-6f) reach = std::min(reach, hh / std::fabs(dy));
     outline[n++] = Point(hw + dx * reach, hh + dy * reach);
 
-    TexturedVertex vertices[15];
+    TexturedVertex vertices[9];
     std::size_t count = 0;
     auto vertex = [&](Point p) {
-        if (reverse_) p.x = box.width - p.x;  // counter-clockwise is the mirror image
+        p = mirrored(p);
         vertices[count++] = TexturedVertex{p, texelAt(p)};
     };
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        vertex(centre);
+        vertex(Point(hw, hh));
         vertex(outline[i]);
         vertex(outline[i + 1]);
     }
-    renderer.drawTriangles(*sprite_->texture(), vertices, count, toDesign, static_cast<std::uint8_t>(opacity()),
-                           color());
+    if (count > 0)
+        renderer.drawTriangles(*sprite_->texture(), vertices, count, toDesign, static_cast<std::uint8_t>(opacity()),
+                               color());
 }
 
 }  // namespace engine

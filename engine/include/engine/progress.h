@@ -63,6 +63,8 @@ private:
     void drawWhole(Renderer& renderer, const Affine& toDesign);
     void drawBar(Renderer& renderer, const Affine& toDesign);
     void drawRadial(Renderer& renderer, const Affine& toDesign);
+    // A rectangle of the content box, showing the sprite's pixels under it.
+    void drawPart(Renderer& renderer, const Affine& toDesign, const Rect& local);
     // The texture pixel shown at a local point of the content box.
     Point texelAt(Point local) const;
 
