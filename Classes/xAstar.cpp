@@ -249,6 +249,11 @@ std::optional<xAstar::Path> xAstar::startFindWay(engine::Point from, engine::Poi
         engine::log("xAstar:终点是障碍，结束寻路!");
         return std::nullopt;
     }
+    if (static_cast<long>(mMap->width()) * mMap->height() > kMaxTiles) {
+        engine::log("xAstar: map \"%s\" is too large to search (%d x %d tiles), no path", map.name().c_str(),
+                    mMap->width(), mMap->height());
+        return std::nullopt;
+    }
     std::optional<Path> path;
     // Only tiles inside the map are ever reached: a target outside would exhaust the map for nothing.
     if (isValidTileCoord(target)) path = search(start, target);

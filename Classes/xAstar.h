@@ -24,6 +24,9 @@ class xAstar : public engine::Ref {
 public:
     using Path = engine::RefVector<xNode>;
 
+    // Maps with more tiles are refused with a log line: the search keeps about 30 bytes per tile.
+    static constexpr long kMaxTiles = 1L << 21;
+
     // Autoreleased.
     static xAstar* create();
     xAstar();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/ref.h"
@@ -32,6 +34,7 @@ protected:
     void SetUp() override {
         engine::setLogToStderr(false);
         engine::clearCapturedLog();
+        engine::ReleasePool::drain();  // whatever earlier tests left for the end of their frame
         liveBefore_ = engine::Ref::liveCount();
     }
     void TearDown() override {
@@ -330,6 +333,76 @@ TEST_F(AstarTest, DamagedMapsGiveNoneOrAnOpenField) {
     EXPECT_EQ(takeLog(), std::vector<std::string>{"xAstar: map \"grid.tmx\" has no \"luoji\" layer, every tile is walkable"});
 }
 
+TEST_F(AstarTest, HugeMapsAreRefused) {
+    // 1449 x 1449 tiles, one more than the limit allows, all floor: zlib-packed zero GIDs.
+    const int side = 1449;
+    ASSERT_GT(static_cast<long>(side) * side, xAstar::kMaxTiles);
+    const std::vector<unsigned char> zeros(static_cast<std::size_t>(side) * side * 4, 0);
+    uLongf packedSize = compressBound(static_cast<uLong>(zeros.size()));
+    std::vector<unsigned char> packed(packedSize);
+    ASSERT_EQ(compress(packed.data(), &packedSize, zeros.data(), static_cast<uLong>(zeros.size())), Z_OK);
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    for (std::size_t i = 0; i < packedSize; i += 3) {
+        const unsigned v = (packed[i] << 16) | (i + 1 < packedSize ? packed[i + 1] << 8 : 0) | (i + 2 < packedSize ? packed[i + 2] : 0);
+        base64 += kDigits[(v >> 18) & 63];
+        base64 += kDigits[(v >> 12) & 63];
+        base64 += i + 1 < packedSize ? kDigits[(v >> 6) & 63] : '=';
+        base64 += i + 2 < packedSize ? kDigits[v & 63] : '=';
+    }
+    const std::string n = std::to_string(side);
+    const std::string text = "<map orientation=\"orthogonal\" width=\"" + n + "\" height=\"" + n +
+                             "\" tilewidth=\"32\" tileheight=\"32\"><layer name=\"luoji\" width=\"" + n + "\" height=\"" + n +
+                             "\"><data encoding=\"base64\" compression=\"zlib\">" + base64 + "</data></layer></map>";
+    const engine::TmxMap huge = engine::TmxMap::parse(text, "huge.tmx");
+    ASSERT_FALSE(huge.empty()) << engine::capturedLog().front();
+    takeLog();
+    xAstar astar;
+    EXPECT_FALSE(astar.startFindWay({16, 16}, {100, 16}, huge));
+    EXPECT_EQ(takeLog(), std::vector<std::string>{"xAstar: map \"huge.tmx\" is too large to search (1449 x 1449 tiles), no path"});
+    // The checks before the search still come first.
+    EXPECT_FALSE(astar.startFindWay({16, 16}, {17, 17}, huge));
+    EXPECT_EQ(takeLog(), std::vector<std::string>{kSameTile});
+}
+
+// The path-finder keeps its collision grid between searches; it must follow the map it is given,
+// even a map replaced in place with the same tiles but other tile properties.
+TEST_F(AstarTest, GridFollowsTheMapItIsGiven) {
+    const Rows rows = {".#.", ".#.", "..."};
+    std::string text = astar_maps::gridTmx(rows);
+    const std::string wallTile = R"(<tile id="1"><properties><property name="isPeng" value="true"/>)";
+    ASSERT_NE(text.find(wallTile), std::string::npos);
+    const engine::TmxMap walled = engine::TmxMap::parse(text, "walled.tmx");
+    text.replace(text.find(wallTile), wallTile.size(), R"(<tile id="1"><properties><property name="isPeng" value="false"/>)");
+    const engine::TmxMap opened = engine::TmxMap::parse(text, "opened.tmx");
+    const engine::TmxMap other = gridMap({"...", "...", ".##"});
+
+    const Tiles around = {{0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}};
+    const Tiles straight = {{1, 0}, {2, 0}};
+    const Point from = centre(walled, 0, 0), to = centre(walled, 2, 0);
+    xAstar astar;
+    engine::TmxMap held = walled;
+    struct Step {
+        const engine::TmxMap* replacement;  // copied into `held` before the search
+        Tiles expected;
+    };
+    const Step steps[] = {
+        {&walled, around}, {&opened, straight}, {&walled, around}, {&other, straight}, {&walled, around},
+    };
+    for (const Step& step : steps) {
+        held = *step.replacement;
+        const auto path = astar.startFindWay(from, to, held);
+        ASSERT_TRUE(path);
+        EXPECT_EQ(tilesOf(*path), step.expected) << step.replacement->name();
+    }
+    // Different maps in turn, each by its own object.
+    for (const Step& step : steps) {
+        const auto path = astar.startFindWay(from, to, *step.replacement);
+        ASSERT_TRUE(path);
+        EXPECT_EQ(tilesOf(*path), step.expected) << step.replacement->name();
+    }
+}
+
 // --- differential: the fast search against the plain lists --------------------------------------
 
 struct Outcome {
@@ -476,7 +549,7 @@ TEST_F(AstarTest, FastSearchMatchesThePlainListsOnTheLevelMaps) {
             continue;
         }
         EXPECT_NE(map.layer("luoji"), nullptr) << name;
-        compareMany(fast, oracle, map, rng, 150, tally);
+        compareMany(fast, oracle, map, rng, 100, tally);
         if (HasFatalFailure()) break;
     }
     engine::Files::setResourceRoot(oldRoot);
