@@ -1,0 +1,93 @@
+// One run of the game, shared by the window and the headless host: the engine runtime, the
+// store, seed and date, the script, the input that reached the game, and the outputs.
+//
+// Every input goes through here (script, mouse, fingers, keys, focus) so the dump can list what the
+// game was given and in which frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/keypad.h"
+#include "engine/runtime.h"
+#include "engine/touch.h"
+#include "options.h"
+#include "script.h"
+
+namespace host {
+
+// One input as it was handed to the engine.
+struct InputRecord {
+    std::uint64_t frame = 0;  // host frame (from 0) in which it is dispatched
+    std::string source;       // "script", "mouse", "finger", "keyboard", "window"
+    std::string what;         // "began", "moved", "ended", "cancelled", "back", "menu", "background", "foreground"
+    std::vector<engine::TouchPoint> points;
+    bool dropped = false;     // touches and keys that met a stopped drawing loop
+};
+
+class Session {
+public:
+    // More records than this and the oldest are dropped (a long window session moves the mouse a lot).
+    static constexpr std::size_t kMaxInputRecords = 20000;
+
+    Session(const Options& options, const Script& script, bool headless);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    engine::Runtime& runtime() { return runtime_; }
+    const Options& options() const { return options_; }
+    const Script& script() const { return script_; }
+    bool headless() const { return headless_; }
+    std::uint32_t seed() const { return seed_; }
+
+    // Seed, date, store (and --set), trace, launch request; then the renderer start.
+    void prepare();
+    void start(int frameWidth, int frameHeight);
+
+    // Frames the host has run so far; the next frame to run has this index.
+    std::uint64_t frames() const { return frames_; }
+    // The script's commands for the next frame; call just before running it.
+    void applyScript();
+    // After the last frame: the screenshots and dumps of the frame that will not run (the state
+    // after the last frame); its inputs are reported as not reached.
+    void applyFinalScript();
+    // Runs the next frame: exactly 1/60 s headless, DT (the director clamps it) in the window.
+    void runFrame(double dt);
+    bool ended() const { return runtime_.ended(); }
+
+    // Input, recorded and queued for the next frame (background / foreground act at once).
+    void touches(engine::TouchPhase phase, const std::vector<engine::TouchPoint>& points, const char* source);
+    void key(engine::Key key, const char* source);
+    void background(const char* source);
+    void foreground(const char* source);
+    bool isInBackground() const { return inBackground_; }
+    const std::vector<InputRecord>& inputs() const { return inputs_; }
+
+    // Outputs; false (with a log line) when they could not be written.
+    bool screenshot(const std::string& path);
+    bool dump(const std::string& path);
+
+    // The final --screenshot and --dump and the script lines the run never reached; returns the
+    // exit status (1 when an output failed).
+    int finish();
+
+private:
+    void record(InputRecord input);
+    void apply(const ScriptCommand& command);
+    void reportNotReached(const ScriptCommand& command) const;
+
+    const Options& options_;
+    const Script& script_;
+    bool headless_;
+    engine::Runtime runtime_;
+    ScriptCursor cursor_;
+    std::uint32_t seed_ = 1;
+    std::uint64_t frames_ = 0;
+    bool inBackground_ = false;
+    int failedOutputs_ = 0;
+    std::vector<InputRecord> inputs_;
+};
+
+}  // namespace host

@@ -1,0 +1,289 @@
+// The window: SDL events in, frames paced at the game's interval (1/60 s) with the measured time
+// as dt (the director clamps it to 0.1 s), the SDL renderer out.
+//
+// Input mapping: the left mouse button is touch 0; fingers are touches 1, 2, ... (the lowest free
+// id, for as long as the finger is down); Escape, Backspace and the platform back key are the back
+// key, F1 and the menu key the menu key. Losing focus or being minimised sends the game to the
+// background, getting focus back (while not minimised) or being restored brings it back.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/render_backends.h"
+#include "engine/texture.h"
+#include "hosts.h"
+#include "session.h"
+
+namespace host {
+namespace {
+
+// Touches of one phase collected while draining SDL's queue, handed over as one event so that two
+// fingers landing together arrive together. Moves of the same touch collapse into the latest.
+class TouchBatch {
+public:
+    explicit TouchBatch(Session& session) : session_(session) {}
+
+    void add(engine::TouchPhase phase, engine::TouchPoint point, const char* source) {
+        if (!points_.empty() && (phase != phase_ || std::string(source) != source_)) flush();
+        phase_ = phase;
+        source_ = source;
+        if (phase == engine::TouchPhase::Moved) {
+            for (engine::TouchPoint& p : points_) {
+                if (p.id == point.id) {
+                    p.location = point.location;
+                    return;
+                }
+            }
+        }
+        points_.push_back(point);
+    }
+
+    void flush() {
+        if (points_.empty()) return;
+        session_.touches(phase_, points_, source_.c_str());
+        points_.clear();
+    }
+
+private:
+    Session& session_;
+    engine::TouchPhase phase_ = engine::TouchPhase::Began;
+    std::string source_;
+    std::vector<engine::TouchPoint> points_;
+};
+
+class WindowLoop {
+public:
+    WindowLoop(SDL_Window* window, Session& session) : window_(window), session_(session), batch_(session) {}
+
+    void run(std::uint64_t frameLimit) {
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        const auto now = [frequency] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
+        double last = now();
+        double deadline = last;
+        while (!quit_ && !session_.ended() && session_.frames() < frameLimit) {
+            pumpEvents();
+            if (quit_ || session_.ended()) break;
+            session_.applyScript();
+            if (session_.ended()) break;
+
+            const double interval = session_.runtime().director().animationInterval();
+            const double start = now();
+            // The first frame has no measured time; it advances one interval.
+            const double dt = session_.frames() == 0 ? interval : start - last;
+            last = start;
+            session_.runFrame(dt);
+
+            // Pace to the interval; after a stall start afresh instead of racing to catch up.
+            deadline += interval;
+            const double after = now();
+            if (after > deadline + interval) deadline = after;
+            const double wait = deadline - after;
+            if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+        }
+    }
+
+private:
+    // Drawable pixels of the window (larger than its size on high-density screens).
+    void drawableSize(int& width, int& height) const {
+        SDL_GetWindowSizeInPixels(window_, &width, &height);
+        if (width <= 0 || height <= 0) SDL_GetWindowSize(window_, &width, &height);
+    }
+
+    // Window coordinates (mouse) -> design points.
+    engine::Point fromWindow(int x, int y) const {
+        int w = 0, h = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        drawableSize(pw, ph);
+        const float sx = w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+        const float sy = h > 0 ? static_cast<float>(ph) / static_cast<float>(h) : 1.0f;
+        return session_.runtime().director().frameToDesign(
+            engine::Point(static_cast<float>(x) * sx, static_cast<float>(y) * sy));
+    }
+
+    // Finger coordinates are fractions of the window.
+    engine::Point fromFinger(float fx, float fy) const {
+        int pw = 0, ph = 0;
+        drawableSize(pw, ph);
+        return session_.runtime().director().frameToDesign(
+            engine::Point(fx * static_cast<float>(pw), fy * static_cast<float>(ph)));
+    }
+
+    int fingerId(SDL_FingerID finger, bool create) {
+        if (auto it = fingers_.find(finger); it != fingers_.end()) return it->second;
+        if (!create) return -1;
+        int id = 1;
+        for (bool taken = true; taken; ) {
+            taken = false;
+            for (const auto& entry : fingers_) {
+                if (entry.second == id) {
+                    taken = true;
+                    ++id;
+                    break;
+                }
+            }
+        }
+        fingers_[finger] = id;
+        return id;
+    }
+
+    void pumpEvents() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handle(event);
+        batch_.flush();
+    }
+
+    void handle(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+                quit_ = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+                if ((event.type == SDL_MOUSEBUTTONDOWN) == mouseDown_) break;  // an unmatched press or release
+                mouseDown_ = event.type == SDL_MOUSEBUTTONDOWN;
+                batch_.add(mouseDown_ ? engine::TouchPhase::Began : engine::TouchPhase::Ended,
+                           engine::TouchPoint{0, fromWindow(event.button.x, event.button.y)}, "mouse");
+                break;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+                batch_.add(engine::TouchPhase::Moved, engine::TouchPoint{0, fromWindow(event.motion.x, event.motion.y)},
+                           "mouse");
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: finger(event.tfinger, event.type); break;
+            case SDL_KEYDOWN: key(event.key); break;
+            case SDL_WINDOWEVENT: windowEvent(event.window); break;
+            default: break;
+        }
+    }
+
+    void finger(const SDL_TouchFingerEvent& f, Uint32 type) {
+        const int id = fingerId(f.fingerId, type == SDL_FINGERDOWN);
+        if (id < 0) return;  // motion or release of a finger that went down before a background
+        const engine::TouchPoint point{id, fromFinger(f.x, f.y)};
+        if (type == SDL_FINGERDOWN) {
+            batch_.add(engine::TouchPhase::Began, point, "finger");
+        } else if (type == SDL_FINGERMOTION) {
+            batch_.add(engine::TouchPhase::Moved, point, "finger");
+        } else {
+            batch_.add(engine::TouchPhase::Ended, point, "finger");
+            fingers_.erase(f.fingerId);
+        }
+    }
+
+    void key(const SDL_KeyboardEvent& k) {
+        if (k.repeat) return;
+        switch (k.keysym.sym) {
+            case SDLK_ESCAPE:
+            case SDLK_BACKSPACE:
+            case SDLK_AC_BACK:
+                batch_.flush();
+                session_.key(engine::Key::Back, "keyboard");
+                break;
+            case SDLK_F1:
+            case SDLK_MENU:
+                batch_.flush();
+                session_.key(engine::Key::Menu, "keyboard");
+                break;
+            default: break;
+        }
+    }
+
+    void windowEvent(const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                int width = 0, height = 0;
+                drawableSize(width, height);
+                session_.runtime().director().setFrameSize(width, height);
+                break;
+            }
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED: toBackground(); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0) toForeground();
+                break;
+            case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+            default: break;
+        }
+    }
+
+    void toBackground() {
+        if (session_.isInBackground()) return;
+        batch_.flush();
+        // Whatever was held down is gone when the game comes back.
+        mouseDown_ = false;
+        fingers_.clear();
+        session_.background("window");
+    }
+
+    void toForeground() {
+        if (!session_.isInBackground()) return;
+        batch_.flush();
+        session_.foreground("window");
+    }
+
+    SDL_Window* window_;
+    Session& session_;
+    TouchBatch batch_;
+    bool quit_ = false;
+    bool mouseDown_ = false;
+    std::map<SDL_FingerID, int> fingers_;
+};
+
+}  // namespace
+
+int runWindow(const Options& options, const Script& script) {
+    // Fingers arrive as fingers only and the mouse as the mouse, never one disguised as the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        engine::log("window: SDL cannot start video: %s (try --headless)", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window = SDL_CreateWindow("Silent Petal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth,
+                                          kFrameHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        engine::log("window: cannot open a window: %s (try --headless)", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+
+    int status = 1;
+    engine::Audio::setInstance(engine::createMixerAudio());  // silent, with a log line, without a device
+    {
+        Session session(options, script, false);
+        std::unique_ptr<engine::OutputRenderer> renderer = engine::createWindowRenderer(window);
+        if (renderer) {
+            // Reading frames back stalls the device, so only runs that save a picture pay for it.
+            renderer->setKeepLastFrame(!options.screenshotPath.empty() || script.hasScreenshots());
+            session.runtime().setRenderer(std::move(renderer));
+            // A window shows pictures as they finish decoding rather than waiting for them.
+            engine::TextureCache::setWaitForDecodes(false);
+            session.prepare();
+            int width = 0, height = 0;
+            SDL_GetWindowSizeInPixels(window, &width, &height);
+            session.start(width, height);
+
+            WindowLoop loop(window, session);
+            loop.run(options.frames ? static_cast<std::uint64_t>(*options.frames) : UINT64_MAX);
+            if (!session.ended()) session.applyFinalScript();
+            status = session.finish();
+        }
+    }
+    engine::Audio::setInstance(nullptr);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace host
