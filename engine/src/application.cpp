@@ -21,6 +21,8 @@ bool startRenderer(int frameWidth, int frameHeight, const ApplicationFactory& ma
     // A re-created surface calls again: the running game is left as it is.
     if (director.hasView()) return false;
     director.attachView(frameWidth, frameHeight);
+    // Without the cache's completions no asynchronous load would ever finish (the loading scene).
+    if (!director.hasCacheHooks()) director.useTextureCache();
     Application* application = makeApplication ? makeApplication() : nullptr;
     if (!application) {
         log("startRenderer: no application to start");

@@ -19,12 +19,7 @@ Runtime::Runtime() : renderer_(std::make_unique<NullRenderer>()) {
     Director::destroyInstance();
     Director& d = Director::instance();
     d.setRenderer(renderer_.get());
-    d.setCacheHooks(Director::CacheHooks{
-        [] { return TextureCache::deliverCompletions(); },
-        [] { TextureCache::purgeUnused(); },
-        [] { TextureCache::removeAll(); },
-        [] { TextureCache::shutdown(); },
-    });
+    d.useTextureCache();
     Trace::setEnabled(false);
     Trace::clear();
 }

@@ -119,6 +119,9 @@ public:
         std::function<void()> shutdown;  // end of the application
     };
     void setCacheHooks(CacheHooks hooks) { hooks_ = std::move(hooks); }
+    bool hasCacheHooks() const { return static_cast<bool>(hooks_.deliverTextureCompletions); }
+    // Plugs in engine::TextureCache (texture_cache_hooks.cpp); every real start uses it.
+    void useTextureCache();
     void purgeCachedData();
     void removeAllTextures();
 
