@@ -1,0 +1,240 @@
+// The level layer: builds one level from the state record and its map, owns every figure, hazard
+// and HUD element of it, runs the 0.02 s main tick and the level clock, and answers the control
+// delegate. The level scene is a plain scene (tag 1000, given by the loading scene) holding one
+// Game (tag 1010).
+//
+// The class is split by concern: GameConstruction.cpp (init, HUD, clock), GameLoop.cpp (start of
+// play, main tick, clock, continuations, leaving), GameMap.cpp (coordinates, walkability, camera,
+// depth). Operations whose feature has not landed yet are called in their place and have an empty
+// body that names the feature filling it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ActionManager.h"
+#include "GameState.h"
+#include "XControlLayerDelegate.h"
+#include "engine/label.h"
+#include "engine/label_atlas.h"
+#include "engine/layer.h"
+#include "engine/progress.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
+#include "engine/tmx_node.h"
+#include "xAstar.h"
+
+class HRocker;
+
+class Game : public engine::Layer, public XControlLayerDelegate {
+public:
+    // Node tags of the level (children of the map unless marked layer).
+    enum Tag {
+        kTagGame = 1010,             // this layer in its scene
+        kTagControlLayer = 2020,     // layer
+        kTagPlayer = 666,
+        kTagFeibiao = 888,
+        kTagDoor = 777,
+        kTagZhishi = 105,
+        kTagJiaoxueArrow = 106,
+        kTagLeijieMark = 101,
+        kTagBossInKill = 999,
+        kTagBossKilled = 5000,
+        kTagGuard = 555,
+        kTagCsdoor1 = 1001,
+        kTagCsdoor2 = 1002,
+        kTagBossRing = 3004,
+        kTagGuardRing = 2000,
+        kTagBossXuanyun = 5007,
+        kTagDeathOverlay = 5009,
+        kTagCszArrow = 5011,
+        kTagJiaoxueMask = 5012,
+        kTagBossBlood = 5013,        // child of a boss
+        kTagRocker = 44,             // layer
+        kTagAlertIcon = 103,         // layer
+        kTagWarningLayer = 104,      // layer
+        kTagAlertBar = 222,          // layer
+        kTagClock = 333,             // layer
+        kTagClockFrame = 334,        // layer
+        kTagFailLayer = 1240,        // layer
+        kTagTipLabel = 5008,         // layer
+        kTagDeathParticles = 5010,   // layer
+        kTagJinengPre = 111,         // layer
+    };
+
+    static engine::Scene* scene();
+    ENGINE_CREATE(Game)
+    Game();
+    ~Game() override;
+    bool init() override;
+    std::string className() const override { return "Game"; }
+
+    // --- Engine notifications ------------------------------------------------------------------
+    void onEnterTransitionFinished() override;
+    void onExit() override;
+    void registerTouchReceivers() override;
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
+    void keyBackClicked() override;
+    void keyMenuClicked() override;
+
+    // --- Construction (GameConstruction.cpp) ---------------------------------------------------
+    void addControlLayer();
+    bool addMap();
+    void addTipLabel();
+    void readPatrolPoints();
+    void addFeibiao();
+    void addPlayer();
+    void addProgress();
+    void addStockCounts();
+    void addZhishi();
+    void openLevel();
+    void addJiaoxueStart();
+    // Rewrites the six stock counts from the record.
+    void updateStockLabels();
+    void addBgMusic();
+
+    // Builders of later features (empty until they land; each names its feature).
+    void addBaobiao();
+    void addBoss();
+    void addDianliu();
+    void addShexiangtou();
+    void addjian();
+    void addchongluan();
+    void addzhuzi();
+    void addjiguang();
+    void addDoor();
+    void addCsdoor();
+    void addYaogan();
+    void addJineng();
+    void addWarningLayer();
+    void addjiaoxueJiantou();
+    void dimControlButtons();
+    void gotoAwards();
+    void updatejineng();
+    void openDialogue(int first, int second);
+
+    // --- Play (GameLoop.cpp) ---------------------------------------------------------------------
+    // The start of play, done by the tap that starts it: main tick, trap clock, clock, patrols.
+    void startPlay();
+    void mUpdate(float dt);
+    void everyShiji();
+    void checkProgress();
+    void changetime(float dt);
+    void startgame();
+    void callback1();
+    void callback2();
+    void callback3();
+    void callback4(float dt);
+    void deluIsshow(float dt);
+    void shopCallback();
+    void huifu() override;
+
+    // Called by the tick or the timers; bodies come with their features.
+    void allMove();
+    void checkAttack();
+    void checkBaobShiYe();
+    void playerisfind();
+    void checkCsdoor();
+    void checkdianliu();
+    void checkjiankong();
+    void checkjian();
+    void checkchongluan();
+    void checkzhuzi();
+    void checkjiguang();
+    void playerjiguan(float dt);
+    void playdianliu();
+    void changejiankong();
+    void playjian();
+    void playzhuzi();
+    void startJiguang();
+    void startBaobiaoXunluo();
+    void stopBaobiao();
+    void resumeBaobiao();
+    void movetoBoss(float dt);
+    void updateplayer(float dt);
+    virtual void timeOut();
+    void playcisha1(float dt);
+    void playcisha2(float dt);
+    void cszdialogue(float dt);
+    void addGuangquan();
+    void fasheFeibiao(int direction);
+    void stopYaogan();
+    void markBossDead(ActionManager* boss);
+
+    // --- Map and camera (GameMap.cpp) --------------------------------------------------------------
+    engine::Point changePointToMap(engine::Point point) const;
+    engine::Point positonForTileCoord(engine::Point tile) const;
+    bool isCanMove(engine::Point tile) const;
+    void setViewPointCenter(engine::Point point);
+    void moveMapview(engine::Point point);
+    void updateZ();
+
+    // --- Control delegate -------------------------------------------------------------------------
+    void prePlayFeibiao() override;
+    void playFeibiao() override;
+    void playCanying() override;
+    void playYinshen() override;
+    void playHudun() override;
+    void playBisha() override;
+    void gotoShaop() override;
+    void paseGame() override;
+    void resumeGame() override;
+    void dialogueOver(int step) override;
+    void zhishiPosition(engine::Point point) override;
+    void dialogueJiguanOver() override;
+    void openCszCallback() override;
+    void relifecallback() override;
+
+    // Nodes found by tag (null when absent).
+    ActionManager* player() const;
+    ActionManager* feibiao() const;
+    engine::ProgressNode* clockNode() const;
+    engine::ProgressNode* alertBar() const;
+    engine::Layer* controlLayer() const;
+    bool mapFailed() const { return mMapFailed; }
+
+    // --- Members -----------------------------------------------------------------------------------
+    engine::TmxMapNode* mMap = nullptr;       // child at z -1
+    engine::TmxLayerNode* mLuoji = nullptr;   // the map's "luoji" layer, hidden
+    int mControlModel = 1;
+    engine::RefPtr<xAstar> mAstar;            // tap mode only
+    xAstar::Path mPath;
+    HRocker* mRocker = nullptr;               // joystick mode only (a child of this layer)
+    std::vector<engine::Point> mDoorPoints;
+
+    engine::RefVector<ActionManager> baobiaoArray;
+    engine::RefVector<ActionManager> bossArray;
+    engine::RefVector<ActionManager> mXuanyuns;
+    engine::RefVector<ActionManager> dianliuArray;
+    engine::RefVector<ActionManager> dianliuBiaoArray;
+    engine::RefVector<ActionManager> jiankongArray;
+    engine::RefVector<ActionManager> jiguangArray;
+    engine::RefVector<ActionManager> jianArray;
+    engine::RefVector<ActionManager> jianBiaoArray;
+    engine::RefVector<ActionManager> zhuziArray;
+    engine::RefVector<ActionManager> chongluanArray;
+
+    float mSpeed = 0;
+    int mTotalTime = 0;
+    int mSecond = 0;
+    int mMinute = 2;
+    engine::Size size;
+    bool mIsPause = false;
+    bool isFind = false;
+    bool mIsWudi = false;
+
+    engine::RefPtr<engine::Label> mTipLabel;
+    engine::RefPtr<engine::LabelAtlas> feibiaoLabel, bishaLabel, canyingLabel, yinshenLabel, hudunLabel,
+        reliveLabel;
+    engine::RefPtr<engine::LabelAtlas> mSecondLabel, mMinuteLabel;
+    engine::RefPtr<engine::ProgressNode> canyingCd, yinshenCd, hudunCd, bishaCd;
+    engine::RefPtr<engine::ProgressNode> mYinBar;
+    engine::RefPtr<engine::Sprite> mYinBarBg;
+    engine::RefPtr<ActionManager> jinengPre, canyingAni, leijieAni, hudunAni, yinshenAni, cishaAni, longAni;
+    engine::RefPtr<ActionManager> fuhuoAni, fsAni, reliveAni;
+
+private:
+    bool mMapFailed = false;
+};

@@ -1,0 +1,388 @@
+// Building a level: the construction order, the player, the HUD stock counts and the clock.
+#include <cstdio>
+
+#include "Data.h"
+#include "Game.h"
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/kvstore.h"
+#include "engine/log.h"
+#include "engine/texture.h"
+
+namespace {
+
+using engine::Point;
+
+constexpr const char* kCountSheet = "25.png";  // HUD counts: 26 x 32 glyphs from '0'
+constexpr const char* kClockSheet = "shuzi_3.png";  // clock digits: 21 x 25 glyphs from '0'
+
+std::string number(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+Point objectPoint(const engine::TmxMapNode& map, const std::string& name) {
+    const engine::TmxProperties object = map.objectNamed("player", name);
+    return Point(static_cast<float>(engine::tmxReal(engine::tmxValue(object, "x"))),
+                 static_cast<float>(engine::tmxReal(engine::tmxValue(object, "y"))));
+}
+
+engine::ProgressNode* cooldownOverlay(Point at) {
+    engine::ProgressNode* overlay = engine::ProgressNode::createWithFile("cd_1.png");
+    overlay->setPosition(at);
+    return overlay;
+}
+
+}  // namespace
+
+engine::Scene* Game::scene() {
+    engine::Scene* scene = engine::Scene::create();
+    if (Game* layer = Game::create()) scene->addChild(layer, 0, kTagGame);
+    return scene;
+}
+
+Game::Game() = default;
+Game::~Game() = default;
+
+bool Game::init() {
+    if (!Layer::init()) return false;
+    Data& data = *Data::shareData();
+    size = engine::Director::instance().visibleSize();
+
+    // 1-2. The controls come first so that every later step can find them; then the level-wide
+    // values start over for this level.
+    mPath.clear();
+    addControlLayer();
+    resetLevelState(data);
+    mControlModel = data.controlModel;
+    data.lastControlModel = data.controlModel;
+    data.starDone = true;
+    data.starUnseen = true;
+    data.starInTime = true;
+    data.isTimeOut = false;
+
+    // 3-5.
+    if (mControlModel == 1) {
+        mSpeed = data.rockerSpeed;
+    } else {
+        mSpeed = data.tapStepTime;
+        mAstar = xAstar::create();
+    }
+    mTotalTime = static_cast<int>(data.levelTime);
+    mSecond = 0;
+    mMinute = 2;
+    baobiaoArray.clear();
+    bossArray.clear();
+    mXuanyuns.clear();
+    dianliuArray.clear();
+    dianliuBiaoArray.clear();
+    jiankongArray.clear();
+    jiguangArray.clear();
+    jianArray.clear();
+    jianBiaoArray.clear();
+    zhuziArray.clear();
+    chongluanArray.clear();
+
+    // 6. Without its map a level cannot be played; the layer stays empty and hands over to the
+    // main menu as soon as it is on screen.
+    setTouchEnabled(true);
+    setKeypadEnabled(true);
+    if (!addMap()) return true;
+
+    // 7-9.
+    addTipLabel();
+    readPatrolPoints();
+    addFeibiao();
+
+    // 10. Actors, then only the hazards this level has.
+    addBaobiao();
+    addBoss();
+    addPlayer();
+    if (data.dianliuNum != 0) addDianliu();
+    if (data.jiankongNum != 0) addShexiangtou();
+    if (data.mujianNum != 0) addjian();
+    if (data.chongluanNum != 0) addchongluan();
+    if (data.zhuziNum != 0) addzhuzi();
+    if (data.jiguangNum != 0) addjiguang();
+
+    // 11.
+    addProgress();
+    addDoor();
+    if (data.bossNum != 1) addCsdoor();
+    if (mControlModel == 1) addYaogan();
+    addJineng();
+    addWarningLayer();
+
+    // 12-13.
+    addStockCounts();
+    if (mControlModel != 1) addZhishi();
+
+    // 14.
+    if (!data.isJiaoxue && data.curGuan == 1 && data.isFirstShengjiJx)
+        data.isFirstBegin = engine::KeyValueStore::shared().getBool("ISFIRSTBEGIN", true);
+
+    // 15-17.
+    openLevel();
+    addJiaoxueStart();
+    updatejineng();
+    return true;
+}
+
+// The control layer sits over the level at z 10 and stays deaf until play starts.
+void Game::addControlLayer() {
+    // The button layer and its delegate wiring come with the controls feature; until then an
+    // empty layer holds the place (tag 2020) so that the pause and background logic find it.
+    engine::Layer* controls = engine::Layer::create();
+    controls->setTouchEnabled(false);
+    addChild(controls, 10, kTagControlLayer);
+}
+
+bool Game::addMap() {
+    const std::string& name = Data::shareData()->mapName;
+    engine::TmxMapNode* map = engine::TmxMapNode::create(name);
+    engine::TmxLayerNode* luoji = map ? map->layerNamed("luoji") : nullptr;
+    if (!map || map->isEmpty() || !luoji || map->tileSize().width <= 0 || map->tileSize().height <= 0) {
+        engine::log("Game: level map \"%s\" is missing or damaged", name.c_str());
+        mMapFailed = true;
+        return false;
+    }
+    mMap = map;
+    addChild(mMap, -1);
+    mLuoji = luoji;
+    mLuoji->setVisible(false);
+    return true;
+}
+
+void Game::addTipLabel() {
+    engine::Label* tip = engine::Label::create("点击继续", "", 30);
+    tip->setPosition(size.width / 2, 150);
+    addChild(tip, 2, kTagTipLabel);
+    tip->runAction(engine::RepeatForever::create(
+        engine::Sequence::create({engine::FadeIn::create(0.8f), engine::FadeOut::create(0.6f)})));
+    tip->setVisible(false);
+    mTipLabel = tip;
+}
+
+void Game::readPatrolPoints() {
+    const int count = Data::shareData()->xunluoNum;
+    char name[32];
+    for (int n = 1; n <= count; ++n) {
+        std::snprintf(name, sizeof name, "ai%d", n);
+        pa.push_back(objectPoint(*mMap, name));
+    }
+}
+
+// The player's dart waits off the map, hidden, until a throw places it.
+void Game::addFeibiao() {
+    // The dart feature turns this figure into the flying projectile bound to the map and to the
+    // shared drawing-order base mFeibz.
+    ActionManager* dart = ActionManager::create("biao.ani", engine::TextureCache::load("biao.png"), 0);
+    mMap->addChild(dart, 49, kTagFeibiao);
+    dart->setPosition(-50, -50);
+    dart->setScale(0.7f);
+    dart->setVisible(false);
+}
+
+void Game::addPlayer() {
+    const Data& data = *Data::shareData();
+    const Point start = objectPoint(*mMap, "zhujue");
+    ActionManager* hero = ActionManager::create("zhujiao.ani", engine::TextureCache::load("zhujiao.png"), 0);
+    hero->setLoops(-1);  // standing, facing right
+    hero->setActionSpeed(0.08f);
+    hero->setPosition(start);
+    hero->setScale(0.8f);
+    hero->blood = data.playerBlood;
+    mMap->addChild(hero, 2, kTagPlayer);
+    setViewPointCenter(start);
+    mMap->reorderChild(hero, 50);
+    hero->runAction(engine::FadeIn::create(0.8f));
+
+    // The stealth bar over her head (shown by the stealth skill).
+    mYinBarBg = engine::Sprite::createWithFile("timer_1.png");
+    mYinBarBg->setPosition(0, 80);
+    mYinBarBg->setVisible(false);
+    hero->addChild(mYinBarBg, 1);
+    mYinBar = engine::ProgressNode::createWithFile("timer_2.png");
+    mYinBar->setType(engine::ProgressType::Bar);
+    mYinBar->setMidpoint(Point(0, 0.5f));
+    mYinBar->setBarChangeRate(Point(1, 0));
+    mYinBar->setPosition(0, 80);
+    mYinBar->setVisible(false);
+    hero->addChild(mYinBar, 2);
+}
+
+void Game::addProgress() {
+    const Data& data = *Data::shareData();
+    const float w = size.width;
+    const float h = size.height;
+
+    // The level clock: a pie that runs down counter-clockwise, with minutes and seconds on it.
+    const Point clockAt(0.7f * w, h - 40);
+    engine::Sprite* frame = engine::Sprite::createWithFile("08.png");
+    frame->setPosition(clockAt);
+    addChild(frame, 1, kTagClockFrame);
+    engine::ProgressNode* clock = engine::ProgressNode::createWithFile("07.png");
+    clock->setReverseDirection(true);
+    clock->setPosition(clockAt);
+    clock->setPercentage(100);
+    addChild(clock, 1, kTagClock);
+    engine::Sprite* colon = engine::Sprite::createWithFile(kClockSheet, engine::Rect(210, 0, 21, 25));
+    colon->setPosition(32, 40);
+    clock->addChild(colon);
+    mMinuteLabel = engine::LabelAtlas::create("2", kClockSheet, 21, 25, '0');
+    mMinuteLabel->setAnchor(Point(0.5f, 0.5f));
+    mMinuteLabel->setPosition(20, 40);
+    mMinuteLabel->setScale(0.9f);
+    clock->addChild(mMinuteLabel);
+    mSecondLabel = engine::LabelAtlas::create("00", kClockSheet, 21, 25, '0');
+    mSecondLabel->setAnchor(Point(0.5f, 0.5f));
+    mSecondLabel->setPosition(55, 40);
+    mSecondLabel->setScale(0.9f);
+    clock->addChild(mSecondLabel);
+    if (data.isJiaoxue) {
+        clock->setVisible(false);
+        frame->setVisible(false);
+    }
+
+    // The alert bar fills from the left while the guards are alarmed; the icon beside it.
+    const Point barAt(0.45f * w, h - 30);
+    engine::Sprite* barFrame = engine::Sprite::createWithFile("05.png");
+    barFrame->setPosition(barAt);
+    addChild(barFrame, 1);
+    engine::ProgressNode* bar = engine::ProgressNode::createWithFile("06.png");
+    bar->setType(engine::ProgressType::Bar);
+    bar->setMidpoint(Point(0, 0.5f));
+    bar->setBarChangeRate(Point(1, 0));
+    bar->setPosition(barAt);
+    addChild(bar, 1, kTagAlertBar);
+    engine::Sprite* icon = engine::Sprite::createWithFile("03.png");
+    icon->setPosition(0.2f * w, h - 30);
+    addChild(icon, 1, kTagAlertIcon);
+
+    // Cooldown overlays over the four timed skill buttons, where the control layer puts them.
+    const bool rocker = mControlModel == 1;
+    canyingCd = cooldownOverlay(rocker ? Point(w - 35, 0.3f * h) : Point(0.2f * w, 30));
+    yinshenCd = cooldownOverlay(rocker ? Point(w - 120, 0.25f * h) : Point(0.35f * w, 30));
+    hudunCd = cooldownOverlay(rocker ? Point(0.82f * w, 50) : Point(0.65f * w, 30));
+    bishaCd = cooldownOverlay(rocker ? Point(0.45f * w, 35) : Point(0.5f * w, 30));
+    for (engine::ProgressNode* overlay : {canyingCd.get(), yinshenCd.get(), hudunCd.get(), bishaCd.get()})
+        addChild(overlay, 11);
+}
+
+void Game::addStockCounts() {
+    Data& data = *Data::shareData();
+    // Every level starts with at least one use of the three timed skills.
+    if (data.jiasuNum == 0) data.jiasuNum = 1;
+    if (data.yinNum == 0) data.yinNum = 1;
+    if (data.huNum == 0) data.huNum = 1;
+
+    const float w = size.width;
+    const float h = size.height;
+    const bool rocker = mControlModel == 1;
+    // A multiplication sign from the count sheet, then the count with its bottom-left beside it.
+    auto count = [&](int value, Point signMode1, Point countMode1, Point signMode2, Point countMode2,
+                     bool scaled, int z) {
+        engine::Sprite* sign = engine::Sprite::createWithFile(kCountSheet, engine::Rect(260, 0, 26, 32));
+        sign->setPosition(rocker ? signMode1 : signMode2);
+        engine::LabelAtlas* label = engine::LabelAtlas::create(number(value), kCountSheet, 26, 32, '0');
+        label->setPosition(rocker ? countMode1 : countMode2);
+        if (scaled) {
+            sign->setScale(0.7f);
+            label->setScale(0.7f);
+        }
+        addChild(sign, z);
+        addChild(label, z);
+        return label;
+    };
+    bishaLabel = count(data.bishaNum, Point(0.52f * w, 35), Point(0.54f * w, 20), Point(0.5f * w - 5, 15),
+                       Point(0.5f * w, 5), !rocker, 50);
+    feibiaoLabel = count(data.feibNum, Point(w - 70, 25), Point(w - 60, 15), Point(0.8f * w + 15, 10),
+                         Point(0.8f * w + 20, 0), true, 50);
+    canyingLabel = count(data.jiasuNum, Point(w - 35, 0.3f * h - 30), Point(w - 25, 0.3f * h - 40),
+                         Point(0.2f * w, 10), Point(0.2f * w + 10, 0), true, 50);
+    yinshenLabel = count(data.yinNum, Point(w - 120, 0.25f * h - 30), Point(w - 110, 0.25f * h - 40),
+                         Point(0.35f * w, 10), Point(0.35f * w + 10, 0), true, 50);
+    hudunLabel = count(data.huNum, Point(0.82f * w, 20), Point(0.82f * w + 10, 10), Point(0.65f * w, 10),
+                       Point(0.65f * w + 10, 0), true, 50);
+    reliveLabel = count(data.relive, Point(0.71f * w, 13), Point(0.72f * w, 0), Point(90, 13), Point(95, 0),
+                        true, 2);
+}
+
+void Game::updateStockLabels() {
+    const Data& data = *Data::shareData();
+    if (feibiaoLabel) feibiaoLabel->setString(number(data.feibNum));
+    if (bishaLabel) bishaLabel->setString(number(data.bishaNum));
+    if (canyingLabel) canyingLabel->setString(number(data.jiasuNum));
+    if (yinshenLabel) yinshenLabel->setString(number(data.yinNum));
+    if (hudunLabel) hudunLabel->setString(number(data.huNum));
+    if (reliveLabel) reliveLabel->setString(number(data.relive));
+}
+
+// The tap marker shows where a tap sent her (tap mode only).
+void Game::addZhishi() {
+    ActionManager* marker = ActionManager::create("zhishi.ani", engine::TextureCache::load("zhishi.png"), 0);
+    mMap->addChild(marker, 1, kTagZhishi);
+    marker->setActionSpeed(0.05f);
+    marker->setVisible(false);
+}
+
+// What opens the level: the daily reward (tutorial), the intro (tutorial), or the shop.
+void Game::openLevel() {
+    Data& data = *Data::shareData();
+    if (data.isJiaoxue) {
+        if (data.isAwardsDay) {
+            gotoAwards();
+            data.isAwardsShow = true;
+            schedule(ENGINE_METHOD(Game, deluIsshow), 0.1f);
+        } else {
+            deluIsshow(0);
+        }
+    } else {
+        data.isPreShop = true;
+        gotoShaop();
+    }
+}
+
+void Game::addJiaoxueStart() {
+    const Data& data = *Data::shareData();
+    if (!data.isJiaoxue) return;
+    addjiaoxueJiantou();
+    if (data.jiaoxueStep == 1) {
+        if (engine::Layer* controls = controlLayer()) controls->setTouchEnabled(true);
+        openDialogue(0, 1);
+        begintouch = true;
+    } else if (data.jiaoxueStep == 3) {
+        schedule(ENGINE_METHOD(Game, updateplayer), 0.01f);
+        point1 = point2 = point3 = point4 = true;
+        dimControlButtons();
+        mMap->addChild(engine::LayerColor::create(engine::Color4B{0, 0, 0, 0}), 49, kTagJiaoxueMask);
+    }
+}
+
+void Game::addBgMusic() { engine::Audio::instance().playMusic("bgmusic1.mp3", true); }
+
+// --- Builders of later features -----------------------------------------------------------------
+
+void Game::addBaobiao() {}         // guards: create them at "baobiao%d"
+void Game::addBoss() {}            // bosses: create them at "boss" / "boss%d"
+void Game::addDianliu() {}         // floor traps: electric currents
+void Game::addShexiangtou() {}     // cameras
+void Game::addjian() {}            // floor traps: arrow launchers
+void Game::addchongluan() {}       // floor traps: insect eggs
+void Game::addzhuzi() {}           // floor traps: bamboo spikes
+void Game::addjiguang() {}         // laser gates
+void Game::addDoor() {}            // doors: the escape door (tag 777) and mDoorPoints
+void Game::addCsdoor() {}          // doors: the two teleport doors (tags 1001, 1002)
+void Game::addYaogan() {}          // joystick: HRocker at (110, 100), tag 44
+void Game::addJineng() {}          // skills: effect figures (jinengPre, canyingAni, ...) and revive effects
+void Game::addWarningLayer() {}    // attacked-warning layer: tag 104, z 50, hidden
+void Game::addjiaoxueJiantou() {}  // tutorial: the pointer hand (tag 106)
+void Game::dimControlButtons() {}  // controls: the five skill buttons to opacity 100
+void Game::gotoAwards() {}         // daily reward: the reward layer over the level
+void Game::updatejineng() {}       // skills: durations and cooldowns from the grades
+void Game::openDialogue(int first, int second) {  // dialogue layer: XDialogueLayer(first, second) at z 1
+    (void)first;
+    (void)second;
+}

@@ -1,0 +1,488 @@
+// Playing a level: the start of play, the main tick, the clock, the intro continuations, the timers
+// and leaving the scene.
+#include <cmath>
+#include <cstdio>
+
+#include "Data.h"
+#include "Game.h"
+#include "Menu.h"
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/kvstore.h"
+#include "engine/log.h"
+#include "engine/texture.h"
+#include "engine/transition.h"
+
+namespace {
+
+using engine::Point;
+
+// The tutorial stage being played, 0 outside the tutorial.
+int tutorialStage() {
+    const Data& data = *Data::shareData();
+    return data.isJiaoxue ? data.jiaoxueStep : 0;
+}
+
+std::string twoDigits(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, value > 9 ? "%d" : "0%d", value);
+    return text;
+}
+
+ActionManager* figure(engine::Node* node) { return dynamic_cast<ActionManager*>(node); }
+
+bool isThrow(int action) { return action == 4 || action == 10 || action == 15 || action == 20; }
+
+// A throw releases the dart on its third frame: flight action and where it leaves her hand.
+struct DartRelease {
+    int throwAction;
+    int flightAction;  // also the flight direction handed to the launch
+    Point offset;
+};
+constexpr DartRelease kDartReleases[] = {
+    {4, 0, Point(15, 10)},   // right
+    {10, 2, Point(0, -15)},  // down
+    {15, 3, Point(0, 45)},   // up
+    {20, 1, Point(-15, 10)}, // left
+};
+
+// A spent skill comes back with one use once its cooldown overlay has run down.
+void recharge(int& stock, engine::ProgressNode* overlay, bool active, engine::LabelAtlas* label) {
+    if (!overlay) return;
+    if (stock > 0) {
+        overlay->stopAllActions();
+        overlay->setPercentage(0);
+    } else if (overlay->percentage() == 0 && !active) {
+        stock = 1;
+        if (label) label->setString("1");
+    }
+}
+
+}  // namespace
+
+// --- Nodes by tag -----------------------------------------------------------------------------------
+
+ActionManager* Game::player() const { return mMap ? figure(mMap->childByTag(kTagPlayer)) : nullptr; }
+ActionManager* Game::feibiao() const { return mMap ? figure(mMap->childByTag(kTagFeibiao)) : nullptr; }
+engine::ProgressNode* Game::clockNode() const { return dynamic_cast<engine::ProgressNode*>(childByTag(kTagClock)); }
+engine::ProgressNode* Game::alertBar() const { return dynamic_cast<engine::ProgressNode*>(childByTag(kTagAlertBar)); }
+engine::Layer* Game::controlLayer() const { return dynamic_cast<engine::Layer*>(childByTag(kTagControlLayer)); }
+
+// --- Start of play ------------------------------------------------------------------------------------
+
+void Game::startPlay() {
+    if (beginMove || !playerLive || mMapFailed) return;
+    const Data& data = *Data::shareData();
+    schedule(ENGINE_METHOD(Game, mUpdate), 0.02f);
+    schedule(ENGINE_METHOD(Game, playerjiguan), 4.0f);
+    if (data.jiguangNum != 0) startJiguang();
+    if (engine::ProgressNode* clock = clockNode())
+        clock->runAction(engine::ProgressFromTo::create(static_cast<float>(mTotalTime), 100, 0));
+    if (!data.isJiaoxue) schedule(ENGINE_METHOD(Game, changetime), 1.0f);
+    startBaobiaoXunluo();
+    schedule(ENGINE_METHOD(Game, movetoBoss), 10.0f);
+    beginMove = true;
+}
+
+// --- Main tick ------------------------------------------------------------------------------------------
+
+void Game::mUpdate(float dt) {
+    (void)dt;
+    if (!mMap) return;
+    const Data& data = *Data::shareData();
+    allMove();
+    checkAttack();
+    checkBaobShiYe();
+    everyShiji();
+    playerisfind();
+    checkProgress();
+    updateZ();
+    if (data.bossNum != 1) checkCsdoor();
+    if (data.dianliuNum != 0) checkdianliu();
+    if (data.jiankongNum != 0) checkjiankong();
+    if (data.mujianNum != 0) checkjian();
+    if (data.chongluanNum != 0) checkchongluan();
+    if (data.zhuziNum != 0) checkzhuzi();
+    if (data.jiguangNum != 0) checkjiguang();
+}
+
+void Game::everyShiji() {
+    ActionManager* hero = player();
+    if (!hero) return;
+    Data& data = *Data::shareData();
+    engine::AudioBackend& audio = engine::Audio::instance();
+
+    // 1. The dart leaves her hand on the third frame of a throw (again on every tick it stays there).
+    if (ActionManager* dart = feibiao()) {
+        for (const DartRelease& release : kDartReleases) {
+            if (hero->getActionIndex() != release.throwAction || hero->getCurrentFrame() != 3) continue;
+            dart->playActionIndex(release.flightAction, -1);
+            dart->setPosition(hero->position() + release.offset);
+            fasheFeibiao(release.flightAction);
+            audio.playEffect("feibiao.mp3");
+        }
+    }
+
+    // 2-3. A finished throw gives her back the controls.
+    if (isplayfeibiao && playerMoveFlag) isplayfeibiao = false;
+    if (isThrow(hero->getActionIndex()) && !hero->getIsPlay()) {
+        playerMoveFlag = true;
+        setTouchEnabled(true);
+        huifu();
+    }
+
+    // 4. The assassination starts: everything holds still while the strike effect plays.
+    if (isJisha && jinsflag) {
+        jinsflag = false;
+        hero->stopAllActions();
+        stopBaobiao();
+        if (cishaAni && !cishaAni->isVisible()) {
+            cishaAni->setScale(2.0f);
+            cishaAni->setVisible(true);
+            if (cishaAni->getActionIndex() == 0 && cishaAni->getCurrentFrame() == 0) {
+                scheduleOnce(ENGINE_METHOD(Game, playcisha1), 0.5f);
+                scheduleOnce(ENGINE_METHOD(Game, playcisha2), 1.6f);
+            }
+            cishaAni->playActionIndex(0, 1);
+            cishaAni->setActionSpeed(0.05f);
+        }
+    }
+
+    // 5. The strike effect has ended: the boss dies.
+    if (cishaAni && !cishaAni->getIsPlay() && cishaAni->isVisible()) {
+        cishaAni->setVisible(false);
+        resumeBaobiao();
+        ActionManager* boss = figure(mMap->childByTag(kTagBossInKill));
+        if (boss) {
+            boss->resume();
+            markBossDead(boss);
+        }
+        isJisha = false;
+        jinsflag = false;
+        ++killBossNum;
+        cszCanuse = true;
+        if (boss) {
+            boss->setTag(kTagBossKilled);  // frees 999 for the next assassination
+            boss->stopAllActions();
+            boss->playActionIndex(3, 1);
+            if (ActionManager* blood = figure(boss->childByTag(kTagBossBlood))) {
+                blood->playActionIndex(0, 1);
+                blood->setVisible(true);
+            }
+        }
+        audio.playEffect("bossDie.mp3");
+        audio.playEffect("jisha.mp3");
+        if (!mXuanyuns.empty() && !mIsWudi) {
+            if (engine::Node* marker = mMap->childByTag(kTagBossXuanyun)) {
+                mXuanyuns.eraseObject(figure(marker));
+                mMap->removeChild(marker);
+            }
+        }
+
+        ActionManager* door = figure(mMap->childByTag(kTagDoor));
+        if (killBossNum == data.bossNum && door && !door->isVisible()) {
+            if (mDoorPoints.size() >= 2) {
+                const Point at = hero->position();
+                // The farther candidate; the second one on a tie.
+                door->setPosition(distance(at, mDoorPoints[0]) > distance(at, mDoorPoints[1]) ? mDoorPoints[0]
+                                                                                                : mDoorPoints[1]);
+            }
+            door->setVisible(true);
+            door->playActionIndex(0, -1);
+            if (data.isJiaoxue) {
+                dialogueOver(4);
+                if (data.jiaoxueStep == 1) {
+                    if (mControlModel == 1) stopYaogan();
+                    openDialogue(2, 0);
+                    if (mControlModel != 1) {
+                        if (engine::Node* marker = mMap->childByTag(kTagZhishi)) marker->setVisible(false);
+                    }
+                    if (ActionManager* arrow = figure(mMap->childByTag(kTagJiaoxueArrow))) {
+                        arrow->setPosition(door->position());
+                        arrow->setVisible(true);
+                        arrow->playActionIndex(0, -1);
+                    }
+                }
+            }
+        } else {
+            for (int tag : {kTagCsdoor1, kTagCsdoor2}) {
+                ActionManager* csdoor = figure(mMap->childByTag(tag));
+                if (csdoor && !csdoor->isVisible()) {
+                    csdoor->setVisible(true);
+                    csdoor->playActionIndex(0, -1);
+                }
+            }
+            if (engine::KeyValueStore::shared().getBool("CSJIAOXUE", true)) {
+                ActionManager* arrow =
+                    ActionManager::create("jiantou.ani", engine::TextureCache::load("jiantou.png"), 0);
+                arrow->setLoops(-1);
+                arrow->setActionSpeed(0.05f);
+                arrow->setScale(0.8f);
+                if (engine::Node* first = mMap->childByTag(kTagCsdoor1))
+                    arrow->setPosition(first->position() + Point(0, 10));
+                mMap->addChild(arrow, 5, kTagCszArrow);
+                paseGame();
+                setTouchEnabled(false);
+                scheduleOnce(ENGINE_METHOD(Game, cszdialogue), 0.5f);
+            }
+        }
+    }
+
+    // 6. One-shot skill effects hide when they have played.
+    if (longAni && longAni->isVisible() && !longAni->getIsPlay()) longAni->setVisible(false);
+    if (isYinshen && yinshenAni && !yinshenAni->getIsPlay()) yinshenAni->setVisible(false);
+
+    // 7. The skill flash has played: the thunder strike shows and shakes the screen.
+    if (jinengPre && !jinengPre->getIsPlay()) {
+        jinengPre->setVisible(false);
+        if (leijieAni) {
+            if (!leijieAni->getIsPlay()) leijieAni->setVisible(false);
+            if (isLeijie && leijieAni->getIsPlay() && !leijieAni->isVisible()) {
+                leijieAni->setVisible(true);
+                audio.playEffect("leijie.mp3");
+                runAction(engine::JumpTo::create(0.3f, Point(0, 0), 30, 3));
+            }
+            if (!isLeijie) leijieAni->setVisible(false);
+        }
+        if (engine::Node* mark = mMap->childByTag(kTagLeijieMark)) mMap->removeChild(mark);
+    }
+
+    // 8. The alert icon follows the alert bar; when the alarm is over her health comes back.
+    engine::ProgressNode* bar = alertBar();
+    auto* icon = dynamic_cast<engine::Sprite*>(childByTag(kTagAlertIcon));
+    if (bar && icon) {
+        if (bar->percentage() == 0 && !jingIconCalm) {
+            jingIconCalm = true;
+            icon->setTextureFile("03.png");
+            hero->blood = data.playerBlood;
+        } else if (bar->percentage() > 0 && jingIconCalm) {
+            jingIconCalm = false;
+            icon->setTextureFile("04.png");
+        }
+    }
+}
+
+void Game::checkProgress() {
+    Data& data = *Data::shareData();
+    engine::ProgressNode* clock = clockNode();
+    if (!data.isJiaoxue && clock && clock->percentage() < 75) data.starInTime = false;
+    engine::ProgressNode* bar = alertBar();
+    if (bar && bar->percentage() == 0 && !isFind) {
+        if (engine::Node* warning = childByTag(kTagWarningLayer)) warning->setVisible(false);
+    }
+    recharge(data.jiasuNum, canyingCd, isCanying, canyingLabel);
+    recharge(data.yinNum, yinshenCd, isYinshen, yinshenLabel);
+    recharge(data.huNum, hudunCd, isHudun, hudunLabel);
+}
+
+// --- The clock ---------------------------------------------------------------------------------------------
+
+// Counts down from 2:00 once a second; the clock pie runs on its own over mTotalTime.
+void Game::changetime(float dt) {
+    (void)dt;
+    if (mSecond > 0) {
+        --mSecond;
+        if (mSecondLabel) mSecondLabel->setString(twoDigits(mSecond));
+    } else if (mMinute > 0) {
+        --mMinute;
+        mSecond = 59;
+        if (mMinuteLabel) mMinuteLabel->setString(std::to_string(mMinute));
+        if (mSecondLabel) mSecondLabel->setString(twoDigits(mSecond));
+    }
+    if (mMinute == 0 && mSecond <= 10) {
+        if (engine::Node* clock = clockNode()) clock->runAction(engine::Blink::create(1.0f, 1));
+        if (engine::Node* frame = childByTag(kTagClockFrame)) frame->runAction(engine::Blink::create(1.0f, 1));
+        if (engine::Node* warning = childByTag(kTagWarningLayer)) warning->setVisible(true);
+    }
+    if (mMinute == 0 && mSecond == 0) {
+        unschedule("Game::changetime");
+        timeOut();
+    }
+}
+
+// --- Intro hand-over and continuations -------------------------------------------------------------------
+
+void Game::startgame() {
+    if (mTipLabel) mTipLabel->setVisible(true);
+    begingame = true;
+    if (moveMapTo) return;  // the pan to the boss has just ended: the next tap pans back
+    if (mTipLabel) mTipLabel->setText("点击主角开始游戏");
+    moveMapTo = false;
+    mapCanmove = false;
+    begintouch = true;
+}
+
+void Game::callback1() {
+    if (tutorialStage() != 1) dialogueOver(2);
+}
+
+void Game::callback2() {
+    for (ActionManager* boss : bossArray) boss->removeChildByTag(kTagBossRing);
+    const Data& data = *Data::shareData();
+    if (data.isJiaoxue) {
+        if (data.jiaoxueStep != 1) dialogueOver(5);
+    } else if (!mapCanmove) {
+        moveMapTo = false;
+        startgame();
+    }
+}
+
+void Game::callback3() {
+    for (ActionManager* guard : baobiaoArray) guard->removeChildByTag(kTagGuardRing);
+    const int stage = tutorialStage();
+    if (stage == 2) {
+        openDialogue(0, 3);
+    } else if (stage == 3) {
+        if (mMap) {
+            if (engine::Node* arrow = mMap->childByTag(kTagJiaoxueArrow)) arrow->setVisible(true);
+        }
+        dialogueOver(3);
+        dialogueOver(6);
+    }
+}
+
+void Game::callback4(float dt) {
+    (void)dt;
+    dialogueOver(13);
+}
+
+// Waits for the daily reward to close, then opens a due hazard introduction or the level intro.
+void Game::deluIsshow(float dt) {
+    (void)dt;
+    if (Data::shareData()->isAwardsShow) return;
+    unschedule("Game::deluIsshow");
+    engine::KeyValueStore& store = engine::KeyValueStore::shared();
+    const int due = store.getInteger("JGDia", 3);
+    if (due == curguan && (due == 3 || due == 4 || due == 10 || due == 15)) {
+        store.setInteger("JGDia", due == 3 ? 4 : due == 4 ? 8 : due == 10 ? 13 : 0);
+        addGuangquan();
+    } else if (due == curguan && (due == 8 || due == 13) && mMap) {
+        store.setInteger("JGDia", due == 8 ? 10 : 15);
+        isjiguanMove = true;
+        // The outward hazard pan always goes to the top of the map; the point is informative.
+        const engine::RefVector<ActionManager>& hazards = due == 8 ? jianArray : dianliuArray;
+        moveMapview(hazards.empty() ? Point() : hazards.front()->position());
+        scheduleOnce("Game::addGuangquan", [this](float) { addGuangquan(); }, 1.0f);
+    } else {
+        dialogueOver(1);
+    }
+}
+
+void Game::shopCallback() {
+    updateStockLabels();
+    if (Data::shareData()->isPreShop) deluIsshow(0);
+    resumeGame();
+}
+
+// Back to the standing action of the way she faces.
+void Game::huifu() {
+    if (canyingAni) canyingAni->setVisible(false);
+    ActionManager* hero = player();
+    if (!hero || !playerLive || !playerMoveFlag) return;
+    int stand = -1;
+    switch (hero->getActionIndex()) {
+        case 1: case 3: case 4: stand = 0; break;
+        case 7: case 9: case 10: stand = 6; break;
+        case 12: case 14: case 15: stand = 11; break;
+        case 17: case 19: case 20: stand = 16; break;
+        default: break;
+    }
+    if (stand >= 0) hero->playActionIndex(stand, -1);
+}
+
+// --- Engine notifications ------------------------------------------------------------------------------------
+
+void Game::onEnterTransitionFinished() {
+    Layer::onEnterTransitionFinished();
+    if (mMapFailed) {
+        engine::log("Game: no playable map, back to the main menu");
+        engine::Director::instance().replaceScene(Menu::scene());
+        return;
+    }
+    addBgMusic();
+}
+
+// Leaving the level (replaced, or covered by the main menu) keeps the record and stops the level.
+void Game::onExit() {
+    Layer::onExit();
+    Data::shareData()->saveData();
+    pa.clear();
+    unscheduleAllCallbacks();
+    if (mControlModel != 1) mAstar.reset();
+}
+
+void Game::registerTouchReceivers() { engine::touchDispatcher().addMulti(this, -1); }
+
+void Game::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
+    // Player movement: the intro taps, the tap that starts play (startPlay) and tap-to-move.
+    (void)touches;
+}
+
+void Game::onTouchesEnded(const std::vector<engine::Touch*>& touches) { (void)touches; }
+
+void Game::keyBackClicked() {
+    if (!keybackcanuse) return;
+    engine::Director::instance().pushScene(engine::FadeTransition::create(0.8f, Menu::scene()));
+}
+
+void Game::keyMenuClicked() {}
+
+// --- Operations of later features (empty until they land) -----------------------------------------------
+
+void Game::allMove() {}             // player movement: joystick step, boss movement
+void Game::checkAttack() {}         // combat: boss contact and dart kills, guard fire, escape door
+void Game::checkBaobShiYe() {}      // guard vision: the detection pass
+void Game::playerisfind() {}        // guard vision: the camera / insect-egg alarm
+void Game::checkCsdoor() {}         // doors: teleport test
+void Game::checkdianliu() {}        // floor traps: electric currents
+void Game::checkjiankong() {}       // cameras
+void Game::checkjian() {}           // floor traps: arrows
+void Game::checkchongluan() {}      // floor traps: insect eggs
+void Game::checkzhuzi() {}          // floor traps: bamboo spikes
+void Game::checkjiguang() {}        // laser gates: hit test
+
+// The trap clock: each hazard kind present fires every 4 s.
+void Game::playerjiguan(float dt) {
+    (void)dt;
+    const Data& data = *Data::shareData();
+    if (data.dianliuNum > 0) playdianliu();
+    if (data.jiankongNum > 0) changejiankong();
+    if (data.mujianNum > 0) playjian();
+    if (data.zhuziNum > 0) playzhuzi();
+}
+void Game::playdianliu() {}         // floor traps: fire the electric currents
+void Game::changejiankong() {}      // cameras: turn them
+void Game::playjian() {}            // floor traps: fire the arrows
+void Game::playzhuzi() {}           // floor traps: raise the spikes
+void Game::startJiguang() {}        // laser gates: Jiguang::playJiguang for every gate
+void Game::startBaobiaoXunluo() {}  // guards: every guard's patrol with a copy of pa
+void Game::stopBaobiao() {}         // guards: freeze them
+void Game::resumeBaobiao() {}       // guards: unfreeze them
+void Game::movetoBoss(float dt) { (void)dt; }     // combat: send a guard to the boss every 10 s
+void Game::updateplayer(float dt) { (void)dt; }   // player movement: tutorial stage 3 triggers
+void Game::timeOut() {}             // outcomes: the time-out sequence and the failure screen
+void Game::playcisha1(float dt) { (void)dt; }     // skills: assassination effect, first beat
+void Game::playcisha2(float dt) { (void)dt; }     // skills: assassination effect, second beat
+void Game::cszdialogue(float dt) { (void)dt; }    // tutorial: the teleport-door hint
+void Game::addGuangquan() {}        // tutorial: glow ring of a hazard introduction
+void Game::fasheFeibiao(int direction) { (void)direction; }  // dart: Biao::fasheBiao and its flight direction
+void Game::stopYaogan() {}          // joystick: stop taking touches
+void Game::markBossDead(ActionManager* boss) { (void)boss; }  // bosses: isDead = true
+
+// --- Control delegate ----------------------------------------------------------------------------------------
+
+void Game::prePlayFeibiao() {}      // skills: aim the dart
+void Game::playFeibiao() {}         // skills: throw the dart
+void Game::playCanying() {}         // skills: afterimage
+void Game::playYinshen() {}         // skills: stealth
+void Game::playHudun() {}           // skills: shield
+void Game::playBisha() {}           // skills: thunder strike
+void Game::gotoShaop() {}           // shop: pause and open the shop over the level (close: shopCallback)
+void Game::paseGame() {}            // pause: stop the level
+void Game::resumeGame() {}          // pause: resume the level
+void Game::dialogueOver(int step) { (void)step; }                  // tutorial: the numbered steps
+void Game::zhishiPosition(engine::Point point) { (void)point; }    // player movement: tap from a dialogue
+void Game::dialogueJiguanOver() {}  // tutorial: hazard introduction over
+void Game::openCszCallback() {}     // doors: open the teleport door
+void Game::relifecallback() {}      // skills: revive-pack grant
