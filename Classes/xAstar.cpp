@@ -1,10 +1,9 @@
 #include "xAstar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <unordered_map>
-#include <algorithm>
 
 #include "engine/log.h"
 
@@ -40,16 +39,19 @@ bool mapHasTiles(const engine::TmxMap* map) {
 
 }  // namespace
 
-// Search state kept from search to search. The collision grid of the last map has a border of
-// walls around it, so a step to a neighbour is one index offset with no bounds check; it is
-// rebuilt only when the layer's tiles or their wall flags differ from what it was built from.
-// A cell belongs to the current search only when its mark is this search's open or closed mark,
-// so nothing is cleared between searches.
+// Search state kept from search to search. The cells are the collision grid of the last map with
+// a border of walls around it, so a step to a neighbour is one index offset with no bounds check;
+// the grid is rebuilt only when the layer's tiles or their wall flags differ from what it was
+// built from. A cell is open or closed in the current search only when its mark says so for this
+// search; older marks are smaller and mean "not seen", walls carry the largest mark. So a single
+// comparison sorts a neighbour out, and nothing is cleared between searches.
 struct xAstar::Index {
     static constexpr std::int32_t kNone = -1;
 
+    static constexpr std::uint32_t kWall = 0xFFFFFFFFu;
+
     struct Cell {
-        std::uint32_t mark = 0;       // open: `open`, closed: `open` + 1, else from an older search
+        std::uint32_t mark = kWall;   // `open`, `closed`, older (smaller) or kWall
         std::int32_t g = 0;
         std::int32_t f = 0;
         std::int32_t parent = kNone;  // kNone: reached from the start node
@@ -62,7 +64,6 @@ struct xAstar::Index {
     int width = -1;  // tiles; -1 until the first grid is built
     int height = -1;
     int pitch = 0;   // width + 2
-    std::vector<std::uint8_t> wall;  // padded grid
     // What the grid was built from.
     bool hadLayer = false;
     int layerWidth = 0;
@@ -70,7 +71,7 @@ struct xAstar::Index {
     std::vector<std::uint32_t> gids;
     std::vector<std::pair<std::uint32_t, bool>> gidWalls;  // every GID in the grid, wall or not
 
-    std::vector<Cell> cells;          // padded like `wall`
+    std::vector<Cell> cells;          // (width + 2) x (height + 2), row by row
     std::vector<std::int32_t> heads;  // F -> newest open cell of that F, or kNone
     std::vector<std::int32_t> chain;  // scratch for the path
     std::uint32_t open = 0;
@@ -82,8 +83,9 @@ struct xAstar::Index {
 
     void begin() {
         lowest = highest = 0;
-        if (open >= 0xFFFFFFF0u) {
-            for (Cell& c : cells) c.mark = 0;
+        if (open >= kWall - 4) {
+            for (Cell& c : cells)
+                if (c.mark != kWall) c.mark = 0;
             open = 0;
         }
         open += 2;
@@ -117,18 +119,17 @@ struct xAstar::Index {
     // open cell reached more cheaply keeps its parent and moves to the front of its new F.
     void visit(std::int32_t index, std::int32_t parent, std::int32_t g, int targetColumn, int targetRow) {
         Cell& c = cells[static_cast<std::size_t>(index)];
-        if (c.mark == open) {
-            if (g >= c.g) return;
-            const std::int32_t h = c.f - c.g;
-            unlink(index);
-            c.g = g;
-            push(index, g + h);
-        } else if (c.mark != closed) {
+        if (c.mark < open) {
             c.mark = open;
             c.g = g;
             c.parent = parent;
             push(index, g + std::abs(c.column - targetColumn) + std::abs(c.row - targetRow));
-        }
+        } else if (c.mark == open && g < c.g) {
+            const std::int32_t h = c.f - c.g;
+            unlink(index);
+            c.g = g;
+            push(index, g + h);
+        }  // closed or a wall
     }
 };
 
@@ -279,7 +280,6 @@ void xAstar::buildGrid() {
     ix.height = h;
     ix.pitch = w + 2;
     const std::size_t padded = static_cast<std::size_t>(w + 2) * static_cast<std::size_t>(h + 2);
-    ix.wall.assign(padded, 1);
     ix.cells.assign(padded, Index::Cell{});
     ix.open = 0;
     ix.closed = 1;
@@ -293,9 +293,9 @@ void xAstar::buildGrid() {
     std::unordered_map<std::uint32_t, bool> walls;
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c) {
-            const auto index = static_cast<std::size_t>(ix.at(c, r));
-            ix.cells[index].column = static_cast<std::int16_t>(c);
-            ix.cells[index].row = static_cast<std::int16_t>(r);
+            Index::Cell& cell = ix.cells[static_cast<std::size_t>(ix.at(c, r))];
+            cell.column = static_cast<std::int16_t>(c);
+            cell.row = static_cast<std::int16_t>(r);
             const std::uint32_t gid = mLayer ? mLayer->gidAt(c, r) : 0;
             bool isWall = false;
             if (gid != 0) {
@@ -303,7 +303,7 @@ void xAstar::buildGrid() {
                 if (added) it->second = isPengGid(gid);
                 isWall = it->second;
             }
-            ix.wall[index] = isWall ? 1 : 0;
+            cell.mark = isWall ? Index::kWall : 0;
         }
     ix.gidWalls.assign(walls.begin(), walls.end());
     std::sort(ix.gidWalls.begin(), ix.gidWalls.end());
@@ -317,7 +317,6 @@ std::optional<xAstar::Path> xAstar::search(engine::Point start, engine::Point ta
     const int w = ix.width;
     const int h = ix.height;
     const std::int32_t pitch = ix.pitch;
-    const std::uint8_t* const wall = ix.wall.data();
     const int tc = static_cast<int>(target.x);
     const int tr = static_cast<int>(target.y);
     const std::int32_t targetIndex = ix.at(tc, tr);
@@ -326,12 +325,14 @@ std::optional<xAstar::Path> xAstar::search(engine::Point start, engine::Point ta
     // outside the map: then only its neighbours inside are reached, and it is never met again.
     int sc = 0, sr = 0;
     if (tileInt(start.x, sc) && tileInt(start.y, sr)) {
-        if (isValidTileCoord(start)) ix.cells[static_cast<std::size_t>(ix.at(sc, sr))].mark = ix.closed;
+        if (isValidTileCoord(start)) {
+            std::uint32_t& mark = ix.cells[static_cast<std::size_t>(ix.at(sc, sr))].mark;
+            if (mark != Index::kWall) mark = ix.closed;
+        }
         const int around[4][2] = {{sc, sr - 1}, {sc - 1, sr}, {sc, sr + 1}, {sc + 1, sr}};
         for (const auto& [c, r] : around) {
             if (c < 0 || r < 0 || c >= w || r >= h) continue;
-            const std::int32_t index = ix.at(c, r);
-            if (!wall[index]) ix.visit(index, kNone, 1, tc, tr);
+            ix.visit(ix.at(c, r), kNone, 1, tc, tr);
         }
     }
 
@@ -352,10 +353,7 @@ std::optional<xAstar::Path> xAstar::search(engine::Point start, engine::Point ta
             break;
         }
         const std::int32_t g = cell.g + 1;
-        for (const std::int32_t offset : step) {
-            const std::int32_t next = index + offset;
-            if (!wall[next]) ix.visit(next, index, g, tc, tr);
-        }
+        for (const std::int32_t offset : step) ix.visit(index + offset, index, g, tc, tr);
     }
     // Leave every stack empty for the next search.
     for (std::size_t i = ix.lowest; i <= ix.highest && i < ix.heads.size(); ++i) ix.heads[i] = kNone;

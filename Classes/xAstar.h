@@ -5,9 +5,10 @@
 // front of the nodes of equal F already there (so the newest of equal F is expanded first),
 // neighbours tried up, left, down, right, and an open node reached more cheaply keeps its parent
 // and only gets the lower cost. The search below gives exactly that result but keeps the open
-// list as one doubly linked stack per F value over per-cell arrays, so insertion, removal and
-// every position lookup are constant time; nothing is allocated per expanded tile once the
-// arrays have grown to the map. A search always runs to the end on the calling thread.
+// list as one doubly linked stack per F value, threaded through a per-tile grid that is kept
+// between searches, so insertion, removal and every position lookup are constant time and
+// nothing is allocated per expanded tile; only the returned steps are new objects. A search
+// always runs to the end on the calling thread.
 #pragma once
 
 #include <cstdint>
