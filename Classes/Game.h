@@ -155,6 +155,11 @@ public:
     void movetoBoss(float dt);
     void updateplayer(float dt);
     virtual void timeOut();
+    void playerDieAction(float dt);
+    void popFailLayer(float dt);
+    void prefuhuoAction(float dt);
+    void playerfuhuoAction(float dt);
+    void cancleWudi(float dt);
     void playcisha1(float dt);
     void playcisha2(float dt);
     void cszdialogue(float dt);
@@ -236,5 +241,7 @@ public:
     engine::RefPtr<ActionManager> fuhuoAni, fsAni, reliveAni;
 
 private:
+    void openDoorsAfterKill(ActionManager* hero);
+
     bool mMapFailed = false;
 };

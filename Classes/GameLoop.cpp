@@ -180,53 +180,7 @@ void Game::everyShiji() {
             }
         }
 
-        ActionManager* door = figure(mMap->childByTag(kTagDoor));
-        if (killBossNum == data.bossNum && door && !door->isVisible()) {
-            if (mDoorPoints.size() >= 2) {
-                const Point at = hero->position();
-                // The farther candidate; the second one on a tie.
-                door->setPosition(distance(at, mDoorPoints[0]) > distance(at, mDoorPoints[1]) ? mDoorPoints[0]
-                                                                                                : mDoorPoints[1]);
-            }
-            door->setVisible(true);
-            door->playActionIndex(0, -1);
-            if (data.isJiaoxue) {
-                dialogueOver(4);
-                if (data.jiaoxueStep == 1) {
-                    if (mControlModel == 1) stopYaogan();
-                    openDialogue(2, 0);
-                    if (mControlModel != 1) {
-                        if (engine::Node* marker = mMap->childByTag(kTagZhishi)) marker->setVisible(false);
-                    }
-                    if (ActionManager* arrow = figure(mMap->childByTag(kTagJiaoxueArrow))) {
-                        arrow->setPosition(door->position());
-                        arrow->setVisible(true);
-                        arrow->playActionIndex(0, -1);
-                    }
-                }
-            }
-        } else {
-            for (int tag : {kTagCsdoor1, kTagCsdoor2}) {
-                ActionManager* csdoor = figure(mMap->childByTag(tag));
-                if (csdoor && !csdoor->isVisible()) {
-                    csdoor->setVisible(true);
-                    csdoor->playActionIndex(0, -1);
-                }
-            }
-            if (engine::KeyValueStore::shared().getBool("CSJIAOXUE", true)) {
-                ActionManager* arrow =
-                    ActionManager::create("jiantou.ani", engine::TextureCache::load("jiantou.png"), 0);
-                arrow->setLoops(-1);
-                arrow->setActionSpeed(0.05f);
-                arrow->setScale(0.8f);
-                if (engine::Node* first = mMap->childByTag(kTagCsdoor1))
-                    arrow->setPosition(first->position() + Point(0, 10));
-                mMap->addChild(arrow, 5, kTagCszArrow);
-                paseGame();
-                setTouchEnabled(false);
-                scheduleOnce(ENGINE_METHOD(Game, cszdialogue), 0.5f);
-            }
-        }
+        openDoorsAfterKill(hero);
     }
 
     // 6. One-shot skill effects hide when they have played.
@@ -259,6 +213,60 @@ void Game::everyShiji() {
         } else if (bar->percentage() > 0 && jingIconCalm) {
             jingIconCalm = false;
             icon->setTextureFile("04.png");
+        }
+    }
+}
+
+// After a kill by assassination: the last kill opens the escape door (in the tutorial with its
+// hints), an earlier one the teleport doors to the next boss.
+void Game::openDoorsAfterKill(ActionManager* hero) {
+    const Data& data = *Data::shareData();
+    ActionManager* door = figure(mMap->childByTag(kTagDoor));
+    if (killBossNum == data.bossNum) {
+        if (!door || door->isVisible()) return;
+        if (mDoorPoints.size() >= 2) {
+            const Point at = hero->position();
+            // The farther candidate; the second one on a tie.
+            door->setPosition(distance(at, mDoorPoints[0]) > distance(at, mDoorPoints[1]) ? mDoorPoints[0]
+                                                                                            : mDoorPoints[1]);
+        }
+        door->setVisible(true);
+        door->playActionIndex(0, -1);
+        if (data.isJiaoxue) {
+            dialogueOver(4);
+            if (data.jiaoxueStep == 1) {
+                if (mControlModel == 1) stopYaogan();
+                openDialogue(2, 0);
+                if (mControlModel != 1) {
+                    if (engine::Node* marker = mMap->childByTag(kTagZhishi)) marker->setVisible(false);
+                }
+                if (ActionManager* arrow = figure(mMap->childByTag(kTagJiaoxueArrow))) {
+                    arrow->setPosition(door->position());
+                    arrow->setVisible(true);
+                    arrow->playActionIndex(0, -1);
+                }
+            }
+        }
+    } else {
+        for (int tag : {kTagCsdoor1, kTagCsdoor2}) {
+            ActionManager* csdoor = figure(mMap->childByTag(tag));
+            if (csdoor && !csdoor->isVisible()) {
+                csdoor->setVisible(true);
+                csdoor->playActionIndex(0, -1);
+            }
+        }
+        if (engine::KeyValueStore::shared().getBool("CSJIAOXUE", true)) {
+            ActionManager* arrow =
+                ActionManager::create("jiantou.ani", engine::TextureCache::load("jiantou.png"), 0);
+            arrow->setLoops(-1);
+            arrow->setActionSpeed(0.05f);
+            arrow->setScale(0.8f);
+            if (engine::Node* first = mMap->childByTag(kTagCsdoor1))
+                arrow->setPosition(first->position() + Point(0, 10));
+            mMap->addChild(arrow, 5, kTagCszArrow);
+            paseGame();
+            setTouchEnabled(false);
+            scheduleOnce(ENGINE_METHOD(Game, cszdialogue), 0.5f);
         }
     }
 }
@@ -462,6 +470,11 @@ void Game::resumeBaobiao() {}       // guards: unfreeze them
 void Game::movetoBoss(float dt) { (void)dt; }     // combat: send a guard to the boss every 10 s
 void Game::updateplayer(float dt) { (void)dt; }   // player movement: tutorial stage 3 triggers
 void Game::timeOut() {}             // outcomes: the time-out sequence and the failure screen
+void Game::playerDieAction(float dt) { (void)dt; }    // outcomes: the death overlay darkens over 1 s
+void Game::popFailLayer(float dt) { (void)dt; }       // outcomes: the failure screen
+void Game::prefuhuoAction(float dt) { (void)dt; }     // outcomes: revive, first phases
+void Game::playerfuhuoAction(float dt) { (void)dt; }  // outcomes: revive, her revive action
+void Game::cancleWudi(float dt) { (void)dt; }         // skills: end of the protection after a revive
 void Game::playcisha1(float dt) { (void)dt; }     // skills: assassination effect, first beat
 void Game::playcisha2(float dt) { (void)dt; }     // skills: assassination effect, second beat
 void Game::cszdialogue(float dt) { (void)dt; }    // tutorial: the teleport-door hint

@@ -19,6 +19,7 @@
 #include "engine/kvstore.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "engine/texture.h"
 #include "engine/transition.h"
 
 namespace {
@@ -98,6 +99,10 @@ TEST_F(GameLevelTest, LevelOneReachesTheSceneTreeInBothControlModes) {
         engine::Node* controls = runtime_.nodeByTags({1010, 2020});
         ASSERT_NE(controls, nullptr);
         EXPECT_EQ(controls->zOrder(), 10);
+        bool heard = false;  // the level takes every touch, multi-touch at -1
+        for (const engine::TouchReceiverInfo& r : engine::touchDispatcher().receivers())
+            if (r.node == runtime_.nodeByTags({1010})) heard = !r.targeted && r.priority == -1;
+        EXPECT_TRUE(heard);
         EXPECT_FALSE(dynamic_cast<engine::Layer*>(controls)->isTouchEnabled());
 
         ASSERT_NE(game->mMap, nullptr);
@@ -397,6 +402,58 @@ TEST_F(GameLevelTest, MissingOrRefusedMapReturnsToTheMainMenu) {
         ASSERT_FALSE(running->children().empty());
         EXPECT_EQ(running->children().front()->className(), "Menu");
     }
+}
+
+// Each tick: a throw lets the dart go on its third frame, from her hand in the throw's direction,
+// and once the throw has played she stands again facing the same way; the alert icon follows the
+// alert bar and her health comes back when the alarm is over.
+TEST_F(GameLevelTest, EveryTickReleasesTheDartAndEndsTheThrow) {
+    Game* game = enterLevel();
+    ActionManager* she = game->player();
+    ActionManager* dart = game->feibiao();
+    ASSERT_TRUE(she && dart);
+    struct Case {
+        int throwAction;
+        int flight;
+        Point offset;
+        int stand;
+    };
+    const Case cases[] = {
+        {4, 0, {15, 10}, 0}, {10, 2, {0, -15}, 6}, {15, 3, {0, 45}, 11}, {20, 1, {-15, 10}, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.throwAction);
+        she->setPosition(400, 240);
+        she->playActionIndex(c.throwAction, 1);
+        playerMoveFlag = false;
+        game->setTouchEnabled(false);
+        ASSERT_TRUE(runtime_.stepUntil([&] { return she->getCurrentFrame() == 3; }, 120));
+        engine::Audio::instance().clearCalls();
+        game->everyShiji();
+        EXPECT_EQ(dart->getActionIndex(), c.flight);
+        EXPECT_EQ(dart->getLoops(), -1);
+        EXPECT_EQ(dart->position(), Point(400, 240) + c.offset);
+        EXPECT_EQ(engine::Audio::instance().effectsPlayed(), std::vector<std::string>{"feibiao.mp3"});
+        EXPECT_FALSE(playerMoveFlag);
+
+        ASSERT_TRUE(runtime_.stepUntil([&] { return !she->getIsPlay(); }, 600));
+        game->everyShiji();
+        EXPECT_TRUE(playerMoveFlag);
+        EXPECT_TRUE(game->isTouchEnabled());
+        EXPECT_EQ(she->getActionIndex(), c.stand);
+        EXPECT_EQ(she->getLoops(), -1);
+    }
+
+    auto* icon = dynamic_cast<engine::Sprite*>(game->childByTag(Game::kTagAlertIcon));
+    ASSERT_NE(icon, nullptr);
+    game->alertBar()->setPercentage(40);
+    game->everyShiji();
+    ASSERT_NE(icon->texture(), nullptr);
+    EXPECT_EQ(icon->texture()->name(), "04.png");
+    she->blood = 12;
+    game->alertBar()->setPercentage(0);
+    game->everyShiji();
+    EXPECT_EQ(icon->texture()->name(), "03.png");
+    EXPECT_EQ(she->blood, 100);
 }
 
 // The host's dump carries the record, the level-wide values and each figure's playback.
