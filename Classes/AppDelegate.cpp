@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "Data.h"
+#include "Loading.h"
 #include "Logo.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -15,6 +17,24 @@ LaunchRequest& pendingRequest() {
 constexpr int kLevelSceneTag = 1000;
 constexpr int kGameLayerTag = 1010;
 constexpr int kControlLayerTag = 2020;
+
+// The logo, or the loading scene of the level or tutorial stage the host asked for, entered with
+// the record the main menu would have loaded.
+engine::Scene* firstScene() {
+    const LaunchRequest& request = pendingRequest();
+    if (request.level == 0 && request.tutorialStage == 0) return Logo::scene();
+    Data* data = Data::shareData();
+    data->readData();
+    if (request.tutorialStage != 0) {
+        data->isJiaoxue = true;
+        data->jiaoxueStep = request.tutorialStage;
+        data->curGuan = 1;
+    } else {
+        data->isJiaoxue = false;
+        data->curGuan = request.level;
+    }
+    return Loading::scene();
+}
 }  // namespace
 
 engine::Application* createGameApplication() { return new AppDelegate(); }
@@ -32,7 +52,7 @@ bool AppDelegate::launch() {
                                                      : engine::ResolutionPolicy::Stretch);
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60);
-    director.runWithScene(Logo::scene());
+    director.runWithScene(firstScene());
     return true;
 }
 

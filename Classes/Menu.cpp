@@ -1,10 +1,12 @@
 #include "Menu.h"
 
 #include "Data.h"
+#include "Loading.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/kvstore.h"
 #include "engine/texture.h"
+#include "engine/transition.h"
 
 namespace {
 constexpr int kGleamTag = 115;
@@ -117,4 +119,11 @@ void Menu::onTouchEnded(engine::Touch& touch) {
 
 void Menu::keyBackClicked() {}
 
-void Menu::goToGame() { Data::shareData()->readData(); }
+void Menu::goToGame() {
+    Data* data = Data::shareData();
+    data->readData();
+    // The intro comic and the level select are not in the game yet: every start goes through the
+    // loading scene, into the tutorial stage in progress or the newest opened level.
+    if (!data->isJiaoxue) data->curGuan = data->passGuan;
+    engine::Director::instance().replaceScene(engine::TileFadeTransition::create(1.0f, Loading::scene()));
+}
