@@ -393,8 +393,7 @@ TEST_F(GameLevelTest, MissingOrRefusedMapReturnsToTheMainMenu) {
         SCOPED_TRACE(name);
         engine::clearCapturedLog();
         Data::shareData()->mapName = name;
-        Game* game = enterLevel();
-        EXPECT_TRUE(game->mapFailed());
+        enterLevel();  // the level hands over at once, so it is gone after this frame
         EXPECT_TRUE(engine::logContains(name));
         runtime_.stepFrame();
         engine::Scene* running = runtime_.runningScene();

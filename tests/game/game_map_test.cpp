@@ -218,4 +218,26 @@ TEST_F(GameMapTest, IntroPansOutToTheBossAndBack) {
     EXPECT_FALSE(moveMapTo);
 }
 
+// A hazard introduction pans to the top of the map whatever point it is given, and back to where
+// the map was over the same duration.
+TEST_F(GameMapTest, HazardIntroductionPansToTheTopAndBack) {
+    game_->setViewPointCenter(Point(600, 300));  // map at (-200, -60)
+    isjiguanMove = true;
+    moveMapTo = true;
+    game_->moveMapview(Point(900, 100));
+    EXPECT_FALSE(moveMapTo);
+    EXPECT_FLOAT_EQ(mapMoveTime, 260.0f / 250);
+    EXPECT_EQ(mapPoint, Point(-200, -60));
+    runtime_.stepSeconds(mapMoveTime);
+    runtime_.stepFrames(2);
+    EXPECT_EQ(game_->mMap->position(), Point(0, -320));
+
+    game_->moveMapview(mapPoint);
+    EXPECT_TRUE(moveMapTo);
+    EXPECT_FALSE(isjiguanMove);
+    runtime_.stepSeconds(mapMoveTime);
+    runtime_.stepFrames(2);
+    EXPECT_EQ(game_->mMap->position(), Point(-200, -60));
+}
+
 }  // namespace
