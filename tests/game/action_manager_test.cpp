@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "ActionManager.h"
+#include "ani_bytes.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -17,20 +18,10 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void put16(Bytes& b, int v) {
-    b.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
-    b.push_back(static_cast<unsigned char>(v & 0xFF));
-}
-void put32(Bytes& b, std::int32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<unsigned char>((v >> shift) & 0xFF));
-}
-void putFloat(Bytes& b, float f) {
-    std::uint32_t bits;
-    __builtin_memcpy(&bits, &f, sizeof f);
-    put32(b, static_cast<std::int32_t>(bits));
-}
+using anibytes::Bytes;
+using anibytes::put16;
+using anibytes::put32;
+using anibytes::putFloat;
 
 // Six frames of one piece each; every frame has the body rectangle (-10, 0, 20, 40) except
 // frame 5, which has none. Action 0 shows frames 0-3; actions 1-5 one frame each (4, 4, 4, 4, 5).

@@ -4,25 +4,15 @@
 #include <vector>
 
 #include "ActionSet.h"
+#include "ani_bytes.h"
 #include "engine/log.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void put16(Bytes& b, int v) {
-    b.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
-    b.push_back(static_cast<unsigned char>(v & 0xFF));
-}
-void put32(Bytes& b, std::int32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<unsigned char>((v >> shift) & 0xFF));
-}
-void putFloat(Bytes& b, float f) {
-    std::uint32_t bits;
-    static_assert(sizeof bits == sizeof f);
-    __builtin_memcpy(&bits, &f, sizeof f);
-    put32(b, static_cast<std::int32_t>(bits));
-}
+using anibytes::Bytes;
+using anibytes::put16;
+using anibytes::put32;
+using anibytes::putFloat;
 
 // One image with two rectangles; frame 0 has the documented piece and a body rectangle; frame 1
 // has no optional lists; frame 2 has a body list of length 0. Two actions.
