@@ -275,6 +275,9 @@ TEST_F(HostTest, MalformedScriptLinesNameTheFileAndLine) {
     EXPECT_NE(missing.err.find("missing.txt"), std::string::npos) << missing.err;
 }
 
+// The window host on a real X server. SDL unloads the X libraries when it quits, so their own
+// allocations would read as leaks of an unknown module in a sanitizer build; the dummy-driver test
+// below keeps the leak check for the host's own code.
 TEST_F(HostTest, WindowOpensAndDrawsUnderXvfb) {
     const fs::path xvfb = "/usr/bin/xvfb-run";
     if (!fs::exists(xvfb)) GTEST_SKIP() << "xvfb-run is not installed";
@@ -282,14 +285,23 @@ TEST_F(HostTest, WindowOpensAndDrawsUnderXvfb) {
         runProgram(xvfb.string(),
                    {"-a", "-s", "-screen 0 1024x768x24", kHost, "--resources", SP_RESOURCE_ROOT, "--save-dir",
                     dir / "save", "--frames", "30", "--screenshot", "window.png", "--dump", "window.json"},
-                   dir.path(), {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"});
+                   dir.path(), {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Picture picture = loadPng(dir / "window.png");
-    ASSERT_GT(picture.width, 0) << "no screenshot from the window renderer";
+    ASSERT_EQ(picture.width, 800) << "no screenshot from the window renderer";
+    EXPECT_EQ(picture.height, 480);
     EXPECT_FALSE(picture.allBlack());
     const Json state = dump("window.json");
     EXPECT_EQ(state["mode"].text, "window");
     EXPECT_EQ(state["frame"].number, 30);
+}
+
+// The same window loop on SDL's dummy video driver: no display at all.
+TEST_F(HostTest, WindowLoopRunsOnTheDummyVideoDriver) {
+    const RunResult run = host({"--save-dir", dir / "save", "--frames", "30", "--screenshot", "dummy.png"},
+                               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(loadPng(dir / "dummy.png").allBlack());
 }
 
 }  // namespace
