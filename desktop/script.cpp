@@ -44,14 +44,14 @@ bool parseCoordinate(std::string_view text, float& out) {
     return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(out);
 }
 
-struct Spec {
+struct CommandShape {
     const char* name;
     Kind kind;
     const char* arguments;  // for messages
     std::size_t count;      // arguments after the command word
 };
 
-constexpr Spec kCommands[] = {
+constexpr CommandShape kCommands[] = {
     {"down", Kind::Down, "ID X Y", 3},
     {"move", Kind::Move, "ID X Y", 3},
     {"up", Kind::Up, "ID X Y", 3},
@@ -68,17 +68,17 @@ std::string parseLine(const std::vector<std::string_view>& words, ScriptCommand&
     if (!parseFrame(words[0], command.frame))
         return "\"" + std::string(words[0]) + "\" is not a frame number (0, 1, 2, ...)";
     if (words.size() < 2) return "a command must follow the frame number";
-    const Spec* spec = nullptr;
-    for (const Spec& s : kCommands)
-        if (words[1] == s.name) spec = &s;
-    if (!spec) {
+    const CommandShape* shape = nullptr;
+    for (const CommandShape& s : kCommands)
+        if (words[1] == s.name) shape = &s;
+    if (!shape) {
         return "unknown command \"" + std::string(words[1]) +
                "\" (down, move, up, tap, key, background, foreground, screenshot, dump)";
     }
-    if (words.size() - 2 != spec->count)
-        return std::string(spec->name) + " takes " + spec->arguments + ", got " + std::to_string(words.size() - 2) +
+    if (words.size() - 2 != shape->count)
+        return std::string(shape->name) + " takes " + shape->arguments + ", got " + std::to_string(words.size() - 2) +
                " argument(s)";
-    command.kind = spec->kind;
+    command.kind = shape->kind;
     const auto coordinates = [&](std::size_t first) -> std::string {
         for (std::size_t k = 0; k < 2; ++k) {
             float& target = k == 0 ? command.x : command.y;
@@ -87,7 +87,7 @@ std::string parseLine(const std::vector<std::string_view>& words, ScriptCommand&
         }
         return {};
     };
-    switch (spec->kind) {
+    switch (shape->kind) {
         case Kind::Down:
         case Kind::Move:
         case Kind::Up:

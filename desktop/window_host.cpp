@@ -75,8 +75,9 @@ public:
 
             const double interval = session_.runtime().director().animationInterval();
             const double start = now();
-            // The first frame has no measured time; it advances one interval.
-            const double dt = session_.frames() == 0 ? interval : start - last;
+            // The first frame has no measured time; it advances one interval. A stall (a dragged
+            // window, a debugger) never becomes one long step.
+            const double dt = session_.frames() == 0 ? interval : std::min(start - last, engine::kMaxFrameTime);
             last = start;
             session_.runFrame(dt);
 
