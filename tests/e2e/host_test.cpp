@@ -122,6 +122,13 @@ TEST_F(HostTest, ScriptDrivesTouchesAndKeysFrameExactly) {
               "16 down 3 -10 500\n");
     const RunResult run = headless({"--script", "input.txt", "--frames", "30", "--dump", "end.json"});
     ASSERT_EQ(run.status, 0) << run.err;
+    // The same input (a fresh store included) gives the same bytes.
+    const std::string endBytes = readFile(dir / "end.json");
+    ASSERT_EQ(host({"--headless", "--save-dir", dir / "save2", "--script", "input.txt", "--frames", "30", "--dump",
+                    "again.json"})
+                  .status,
+              0);
+    EXPECT_EQ(readFile(dir / "again.json"), endBytes);
 
     struct Expected {
         int frame;
