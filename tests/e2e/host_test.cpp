@@ -83,8 +83,9 @@ protected:
 };
 
 TEST_F(HostTest, HeadlessScreenshotIs800By480AndTheSameOnEveryRun) {
-    for (const char* name : {"first.png", "second.png"}) {
-        const RunResult run = headless({"--frames", "120", "--screenshot", name});
+    for (const std::string name : {"first", "second"}) {
+        const RunResult run =
+            host({"--headless", "--save-dir", dir / name, "--frames", "120", "--screenshot", name + ".png"});
         ASSERT_EQ(run.status, 0) << run.err;
     }
     const std::string first = readFile(dir / "first.png");
