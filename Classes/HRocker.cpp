@@ -75,12 +75,21 @@ void HRocker::startRocker(bool swallowTouches) {
     setShown(true);
     engine::touchDispatcher().addTargeted(this, kTouchPriority, swallowTouches);
     started_ = true;
+    schedule(ENGINE_METHOD(HRocker, followSteeringKeys), 0);
+}
+
+void HRocker::followSteeringKeys(float) {
+    const engine::SteeringKeys keys = engine::steeringKeys();
+    if (keys == lastKeys_) return;
+    lastKeys_ = keys;
+    setKeyDirection(keys.dx, keys.dy);
 }
 
 void HRocker::stopRocker() {
     setShown(false);
     engine::touchDispatcher().remove(this);
     started_ = false;
+    unschedule("HRocker::followSteeringKeys");
 }
 
 void HRocker::stoptouch() {

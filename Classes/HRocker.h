@@ -17,6 +17,7 @@
 
 #include "engine/geometry.h"
 #include "engine/layer.h"
+#include "engine/steering.h"
 #include "engine/sprite.h"
 #include "engine/touch.h"
 
@@ -66,6 +67,8 @@ public:
     // Repeating the same pair (e.g. every frame) is harmless.
     void setKeyDirection(int dx, int dy);
     bool isKeySteering() const { return keySteering_; }
+    // Once per frame while started: applies the host's steering keys (engine/steering.h).
+    void followSteeringKeys(float dt);
 
     bool onTouchBegan(engine::Touch& touch) override;
     void onTouchMoved(engine::Touch& touch) override;
@@ -93,6 +96,7 @@ private:
     float direction_ = kNoDirection;
     bool started_ = false;
     bool keySteering_ = false;
+    engine::SteeringKeys lastKeys_;
 };
 
 // The point (length * cos angle, length * sin angle).

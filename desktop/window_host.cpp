@@ -16,6 +16,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/steering.h"
 #include "engine/render_backends.h"
 #include "engine/texture.h"
 #include "hosts.h"
@@ -161,7 +162,8 @@ private:
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: finger(event.tfinger, event.type); break;
-            case SDL_KEYDOWN: key(event.key); break;
+            case SDL_KEYDOWN: key(event.key); steeringKey(event.key, true); break;
+            case SDL_KEYUP: steeringKey(event.key, false); break;
             case SDL_WINDOWEVENT: windowEvent(event.window); break;
             default: break;
         }
@@ -179,6 +181,21 @@ private:
             batch_.add(engine::TouchPhase::Ended, point, "finger");
             fingers_.erase(f.fingerId);
         }
+    }
+
+    // Arrow keys and WASD steer like the joystick; the game reads the held direction every frame.
+    void steeringKey(const SDL_KeyboardEvent& k, bool down) {
+        if (k.repeat) return;
+        int* held = nullptr;
+        switch (k.keysym.sym) {
+            case SDLK_LEFT: case SDLK_a: held = &left_; break;
+            case SDLK_RIGHT: case SDLK_d: held = &right_; break;
+            case SDLK_UP: case SDLK_w: held = &up_; break;
+            case SDLK_DOWN: case SDLK_s: held = &down_; break;
+            default: return;
+        }
+        *held = down ? 1 : 0;
+        engine::setSteeringKeys(engine::SteeringKeys{right_ - left_, up_ - down_});
     }
 
     void key(const SDL_KeyboardEvent& k) {
@@ -237,6 +254,7 @@ private:
     Session& session_;
     TouchBatch batch_;
     bool quit_ = false;
+    int left_ = 0, right_ = 0, up_ = 0, down_ = 0;  // steering keys held
     bool mouseDown_ = false;
     std::map<SDL_FingerID, int> fingers_;
 };

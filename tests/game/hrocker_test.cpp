@@ -463,3 +463,27 @@ TEST_F(HRockerTest, AMissingBasePictureIsLoggedAndNeverGivesNaN) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host's steering keys reach a started joystick within one frame, exactly as setKeyDirection.
+TEST_F(HRockerTest, HeldSteeringKeysSteerAStartedJoystick) {
+    engine::setSteeringKeys(engine::SteeringKeys{1, 1});
+    runtime_.stepFrame();
+    const float steered = rocker_->getR();
+    engine::setSteeringKeys(engine::SteeringKeys{});
+    runtime_.stepFrame();
+    EXPECT_EQ(rocker_->getR(), HRocker::kNoDirection);
+
+    rocker_->setKeyDirection(1, 1);
+    EXPECT_EQ(steered, rocker_->getR());
+    rocker_->setKeyDirection(0, 0);
+
+    rocker_->stopRocker();
+    engine::setSteeringKeys(engine::SteeringKeys{-1, 0});
+    runtime_.stepFrame();
+    EXPECT_EQ(rocker_->getR(), HRocker::kNoDirection) << "a stopped joystick ignores the keys";
+    engine::setSteeringKeys(engine::SteeringKeys{});
+}
+
+}  // namespace
