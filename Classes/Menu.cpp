@@ -1,26 +1,39 @@
 #include "Menu.h"
 
+#include "About.h"
+#include "CGLayer.h"
 #include "Data.h"
 #include "Loading.h"
+#include "TuichuK.h"
+#include "XHelp.h"
+#include "XSetLayer.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/kvstore.h"
+#include "engine/particle_node.h"
 #include "engine/texture.h"
 #include "engine/transition.h"
 
 namespace {
-constexpr int kGleamTag = 115;
-}
+constexpr int kCoverIntro = 0;
+constexpr int kCoverReleased = 1;
+constexpr int kCoverRollOut = 2;
+constexpr int kCoverOpen = 3;
+constexpr int kCoverRollIn = 4;
+constexpr int kCoverPressed = 5;
+}  // namespace
 
 engine::Scene* Menu::scene() {
     engine::Scene* scene = engine::Scene::create();
-    scene->addChild(Menu::create());
+    if (Menu* layer = Menu::create()) scene->addChild(layer);
     return scene;
 }
 
 bool Menu::init() {
     if (!Layer::init()) return false;
     win_ = engine::Director::instance().visibleSize();
+    // A fresh menu has no pop-up over it, whatever an earlier menu left behind.
+    Data::shareData()->menuPopup = 0;
     setKeypadEnabled(true);
 
     const bool musicOn = engine::KeyValueStore::shared().getBool("musicOnFlag", true);
@@ -30,10 +43,14 @@ bool Menu::init() {
     audio.preloadMusic("menuSceneM.mp3");
     audio.playMusic("menuSceneM.mp3", true);
 
+    engine::ParticleNode* petals = engine::ParticleNode::create("yinghuaParticle.plist");
+    petals->setPosition(win_.width / 3, win_.height);
+    addChild(petals);
+
     engine::RefVector<engine::Texture> coverTextures;
     coverTextures.pushBack(engine::TextureCache::load("fm_2.png"));
     coverTextures.pushBack(engine::TextureCache::load("fm_1.png"));
-    cover_ = ActionManager::create("fm.ani", coverTextures, 0);
+    cover_ = ActionManager::create("fm.ani", coverTextures, kCoverIntro);
     cover_->setActionSpeed(0.1f);
     cover_->setPosition(win_.width / 2, win_.height / 2);
     cover_->setIsPlay(false);  // the intro plays once the entry transition has finished
@@ -66,7 +83,7 @@ void Menu::onEnter() {
 
 void Menu::onEnterTransitionFinished() {
     Layer::onEnterTransitionFinished();
-    cover_->playActionIndex(0, 1, 1);
+    cover_->playActionIndex(kCoverIntro, 1, 1);
 }
 
 void Menu::onExit() {
@@ -76,25 +93,28 @@ void Menu::onExit() {
 }
 
 void Menu::update(float) {
-    if (cover_->getActionIndex() == 0 && !cover_->getIsPlay() && hasFinishedEnterTransition()) {
+    // After the intro the bar rolls out by itself.
+    if (cover_->getActionIndex() == kCoverIntro && !cover_->getIsPlay() && hasFinishedEnterTransition()) {
         unscheduleUpdate();
-        cover_->playActionIndex(2, 1, 1);
+        cover_->playActionIndex(kCoverRollOut, 1, 1);
         cover_->setActionSpeed(0.03f);
     }
 }
 
 void Menu::daoguangLight(float) {
-    if (auto* gleam = static_cast<ActionManager*>(childByTag(kGleamTag))) gleam->playActionIndex(0, 1, 1);
+    if (auto* gleam = dynamic_cast<ActionManager*>(childByTag(kGleamTag))) gleam->playActionIndex(0, 1, 1);
 }
 
-bool Menu::barOpen() const { return cover_->getActionIndex() == 2 || cover_->getActionIndex() == 3; }
+bool Menu::barOpen() const {
+    return cover_->getActionIndex() == kCoverRollOut || cover_->getActionIndex() == kCoverOpen;
+}
 
 bool Menu::onTouchBegan(engine::Touch& touch) {
     if (exitButton_->boundingBox().containsPoint(touch.location)) {
         exitButton_->setTextureFile("tc_1.png");
         engine::Audio::instance().playEffect("btn.mp3");
     } else if (startZone_.containsPoint(touch.location)) {
-        cover_->playActionIndex(5, 1, 1);
+        cover_->playActionIndex(kCoverPressed, 1, 1);
         engine::Audio::instance().playEffect("btn.mp3");
     }
     return true;
@@ -102,28 +122,84 @@ bool Menu::onTouchBegan(engine::Touch& touch) {
 
 void Menu::onTouchEnded(engine::Touch& touch) {
     const engine::Point p = touch.location;
+    Data* data = Data::shareData();
+    engine::AudioBackend& audio = engine::Audio::instance();
     if (startZone_.containsPoint(p)) {
         goToGame();
     } else if (openBarZone_.containsPoint(p) && !barOpen()) {
         cover_->setActionSpeed(0.03f);
-        cover_->playActionIndex(2, 1, 1);
-        engine::Audio::instance().playEffect("btn.mp3");
+        cover_->playActionIndex(kCoverRollOut, 1, 1);
+        audio.playEffect("btn.mp3");
+    } else if (exitButton_->boundingBox().containsPoint(p)) {
+        exitButton_->setTextureFile("tc.png");
+        data->menuPopup = 4;
+        exitGame();
+    } else if (settingsZone_.containsPoint(p) && barOpen()) {
+        audio.playEffect("btn.mp3");
+        data->menuPopup = 2;
+        if (XSetLayer* settings = XSetLayer::create()) addChild(settings, kPopupZ, kSettingsTag);
+    } else if (helpZone_.containsPoint(p) && barOpen()) {
+        audio.playEffect("btn.mp3");
+        data->menuPopup = 1;
+        if (XHelp* help = XHelp::create()) addChild(help, kPopupZ, kHelpTag);
+    } else if (aboutZone_.containsPoint(p) && barOpen()) {
+        audio.playEffect("btn.mp3");
+        data->menuPopup = 3;
+        if (About* about = About::create()) addChild(about, kPopupZ, kAboutTag);
     } else if (closeBarZone_.containsPoint(p) && barOpen()) {
         cover_->setActionSpeed(0.03f);
-        cover_->playActionIndex(4, 1, 1);
+        cover_->playActionIndex(kCoverRollIn, 1, 1);
     } else {
-        if (cover_->getActionIndex() == 5) cover_->playActionIndex(1, 1, 1);
+        if (cover_->getActionIndex() == kCoverPressed) cover_->playActionIndex(kCoverReleased, 1, 1);
         exitButton_->setTextureFile("tc.png");
     }
 }
 
-void Menu::keyBackClicked() {}
+void Menu::keyBackClicked() {
+    Data* data = Data::shareData();
+    switch (data->menuPopup) {
+        case 0:
+            data->menuPopup = 4;
+            exitGame();
+            break;
+        case 1:
+            removeChildByTag(kHelpTag);
+            data->menuPopup = 0;
+            break;
+        case 2:
+            removeChildByTag(kSettingsTag);
+            data->menuPopup = 0;
+            break;
+        case 3:
+            removeChildByTag(kAboutTag);
+            data->menuPopup = 0;
+            break;
+        default:  // the exit confirmation is open: it answers only to its own buttons
+            break;
+    }
+}
+
+void Menu::exitGame() {
+    if (TuichuK* confirm = TuichuK::create()) addChild(confirm);
+}
 
 void Menu::goToGame() {
+    if (leaving_) return;
+    leaving_ = true;
     Data* data = Data::shareData();
     data->readData();
-    // The intro comic and the level select are not in the game yet: every start goes through the
-    // loading scene, into the tutorial stage in progress or the newest opened level.
-    if (!data->isJiaoxue) data->curGuan = data->passGuan;
-    engine::Director::instance().replaceScene(engine::TileFadeTransition::create(1.0f, Loading::scene()));
+    engine::Director& director = engine::Director::instance();
+    engine::KeyValueStore& store = engine::KeyValueStore::shared();
+    if (store.getBool("isFirstGame", true)) {
+        store.setBool("isFirstGame", false);
+        director.replaceScene(engine::FadeTransition::create(0.8f, CGLayer::createCGScene()));
+        return;
+    }
+    if (data->isJiaoxue) {
+        director.replaceScene(engine::TileFadeTransition::create(1.0f, Loading::scene()));
+        return;
+    }
+    // The level select is not in the game yet: the newest opened level loads directly.
+    data->curGuan = data->passGuan;
+    director.replaceScene(engine::TileFadeTransition::create(1.0f, Loading::scene()));
 }
