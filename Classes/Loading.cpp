@@ -4,6 +4,7 @@
 
 #include "Data.h"
 #include "Game.h"
+#include "LoginDays.h"
 #include "XCSVParse.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -72,8 +73,9 @@ int Loading::countStep() {
 }
 
 void Loading::getDate() {
-    // The daily-login date check runs here while the tutorial is active; it lands with the
-    // daily-reward screen. Either way it is one loading step.
+    // In the tutorial the level select is never shown, so the daily-login check happens here and
+    // the level opens the reward itself. Either way it is one loading step.
+    if (Data::shareData()->isJiaoxue) LoginDays::check();
     countStep();
 }
 
