@@ -5,10 +5,12 @@
 //
 // The class is split by concern: GameConstruction.cpp (init, HUD, clock), GameLoop.cpp (start of
 // play, main tick, clock, continuations, leaving), GameMap.cpp (coordinates, walkability, camera,
-// depth). Operations whose feature has not landed yet are called in their place and have an empty
+// depth), GameMove.cpp (the ninja's movement in both control modes, the intro taps, the intro
+// chain's first steps). Operations whose feature has not landed yet are called in their place and have an empty
 // body that names the feature filling it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,7 @@ public:
         kTagTipLabel = 5008,         // layer
         kTagDeathParticles = 5010,   // layer
         kTagJinengPre = 111,         // layer
+        kTagPlayerRing = 3003,       // child of the player: her glow ring of the level intro
     };
 
     static engine::Scene* scene();
@@ -106,7 +109,6 @@ public:
     void addjiguang();
     void addDoor();
     void addCsdoor();
-    void addYaogan();
     void addJineng();
     void addWarningLayer();
     void addjiaoxueJiantou();
@@ -165,8 +167,34 @@ public:
     void cszdialogue(float dt);
     void addGuangquan();
     void fasheFeibiao(int direction);
-    void stopYaogan();
     void markBossDead(ActionManager* boss);
+    void moveBosses();
+    void jiaoxuezhezhao(int button);
+    void jiaoxueCallback1(float dt);
+    void changemodel(float dt);
+
+    // --- Player movement (GameMove.cpp) ----------------------------------------------------------
+    void addYaogan();
+    // Ends the joystick's steering (a tutorial dialogue takes over); it stays registered.
+    void stopYaogan();
+    // One joystick step with the joystick's angle; playerMoveAt does it for a given angle (the
+    // joystick cannot produce every angle exactly, the sector boundaries among them).
+    void playerMove();
+    void playerMoveAt(float angle);
+    void shangInside();
+    void xiaIndise();
+    void youInside();
+    void zuoInside();
+    void youshang();
+    void youxia();
+    void zuoshang();
+    void zuoxia();
+    // The next step of mPath (tap mode); calls itself at the end of each step.
+    void playerMoveForPoints();
+    // A tap at a screen point sends her there along a found path (tap mode).
+    void walkToScreenPoint(engine::Point point);
+    // Where the first boss stands: the boss itself once there is one, else its map object.
+    std::optional<engine::Point> firstBossPosition() const;
 
     // --- Map and camera (GameMap.cpp) --------------------------------------------------------------
     engine::Point changePointToMap(engine::Point point) const;
@@ -205,7 +233,7 @@ public:
     engine::TmxLayerNode* mLuoji = nullptr;   // the map's "luoji" layer, hidden
     int mControlModel = 1;
     engine::RefPtr<xAstar> mAstar;            // tap mode only
-    xAstar::Path mPath;
+    std::optional<xAstar::Path> mPath;        // none: the last search found no way
     HRocker* mRocker = nullptr;               // joystick mode only (a child of this layer)
     std::vector<engine::Point> mDoorPoints;
 
@@ -242,6 +270,16 @@ public:
 
 private:
     void openDoorsAfterKill(ActionManager* hero);
+    // The opening of every move: nothing while a teleport runs (false); stealth ends; the walking
+    // action starts (the assassination action during a kill).
+    bool startStep(int walkAction, int killAction);
+    void endYinshen();
+    void placePlayer(engine::Point point);
+    void showCanying(int action, int loops);
+    // sx, sy: the signs of the direction; a blocked probe falls back to the vertical move.
+    void diagonalMove(float sx, float sy, int walkAction, int killAction);
+    // One touch of a began event in tap mode: the bands and the tutorial hint, then the walk.
+    void tapMap(engine::Point location);
 
     bool mMapFailed = false;
 };

@@ -53,7 +53,7 @@ bool Game::init() {
 
     // 1-2. The controls come first so that every later step can find them; then the level-wide
     // values start over for this level.
-    mPath.clear();
+    mPath = xAstar::Path();
     addControlLayer();
     resetLevelState(data);
     mControlModel = data.controlModel;
@@ -375,7 +375,6 @@ void Game::addzhuzi() {}           // floor traps: bamboo spikes
 void Game::addjiguang() {}         // laser gates
 void Game::addDoor() {}            // doors: the escape door (tag 777) and mDoorPoints
 void Game::addCsdoor() {}          // doors: the two teleport doors (tags 1001, 1002)
-void Game::addYaogan() {}          // joystick: HRocker at (110, 100), tag 44
 void Game::addJineng() {}          // skills: effect figures (jinengPre, canyingAni, ...) and revive effects
 void Game::addWarningLayer() {}    // attacked-warning layer: tag 104, z 50, hidden
 void Game::addjiaoxueJiantou() {}  // tutorial: the pointer hand (tag 106)

@@ -377,6 +377,62 @@ void Game::deluIsshow(float dt) {
     }
 }
 
+// The first steps of the intro chain: her glow ring (and the pan to the boss when it stands on
+// the other half of a tall map), then the bosses' rings. The tutorial's steps come with it.
+void Game::dialogueOver(int step) {
+    ActionManager* hero = player();
+    if (!hero) return;
+    switch (step) {
+        case 1: {
+            ActionManager* ring =
+                ActionManager::create("guangquan.ani", engine::TextureCache::load("guangquan.png"), 0);
+            ring->setActionSpeed(0.05f);
+            hero->addChild(ring, 1, kTagPlayerRing);
+            const std::optional<Point> boss = firstBossPosition();
+            constexpr float kHalf = 480;  // the pan goes to the bottom or the top of the map
+            if (boss && (hero->position().y < kHalf) != (boss->y < kHalf)) {
+                moveMapview(*boss);  // ends with callback1 and startgame
+                return;
+            }
+            scheduleOnce("Game::callback1", [this](float) { callback1(); }, 1.0f);
+            mapCanmove = false;
+            break;
+        }
+        case 2:
+            hero->removeChildByTag(kTagPlayerRing);
+            for (ActionManager* boss : bossArray) {
+                ActionManager* ring =
+                    ActionManager::create("guangquan.ani", engine::TextureCache::load("guangquan.png"), 1);
+                ring->setActionSpeed(0.05f);
+                boss->addChild(ring, 1, kTagBossRing);
+            }
+            scheduleOnce("Game::callback2", [this](float) { callback2(); }, 1.0f);
+            break;
+        default:
+            break;  // tutorial: the other numbered steps
+    }
+}
+
+std::optional<Point> Game::firstBossPosition() const {
+    if (!bossArray.empty()) return bossArray.front()->position();
+    if (!mMap) return std::nullopt;
+    // One-boss maps name it "boss", the others "boss1" and "boss2".
+    const bool single = Data::shareData()->bossNum == 1;
+    for (const char* name : {single ? "boss" : "boss1", single ? "boss1" : "boss"}) {
+        const engine::TmxProperties object = mMap->objectNamed("player", name);
+        if (object.empty()) continue;
+        return Point(static_cast<float>(engine::tmxReal(engine::tmxValue(object, "x"))),
+                     static_cast<float>(engine::tmxReal(engine::tmxValue(object, "y"))));
+    }
+    return std::nullopt;
+}
+
+void Game::gotoShaop() {
+    if (!playerLive) return;
+    // The shop fills this: paseGame() and the shop layer at z 50, whose closing calls shopCallback.
+    shopCallback();
+}
+
 void Game::shopCallback() {
     updateStockLabels();
     if (Data::shareData()->isPreShop) deluIsshow(0);
@@ -422,11 +478,6 @@ void Game::onExit() {
 
 void Game::registerTouchReceivers() { engine::touchDispatcher().addMulti(this, -1); }
 
-void Game::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
-    // Player movement: the intro taps, the tap that starts play (startPlay) and tap-to-move.
-    (void)touches;
-}
-
 void Game::onTouchesEnded(const std::vector<engine::Touch*>& touches) { (void)touches; }
 
 void Game::keyBackClicked() {
@@ -438,7 +489,6 @@ void Game::keyMenuClicked() {}
 
 // --- Operations of later features (empty until they land) -----------------------------------------------
 
-void Game::allMove() {}             // player movement: joystick step, boss movement
 void Game::checkAttack() {}         // combat: boss contact and dart kills, guard fire, escape door
 void Game::checkBaobShiYe() {}      // guard vision: the detection pass
 void Game::playerisfind() {}        // guard vision: the camera / insect-egg alarm
@@ -468,7 +518,6 @@ void Game::startBaobiaoXunluo() {}  // guards: every guard's patrol with a copy 
 void Game::stopBaobiao() {}         // guards: freeze them
 void Game::resumeBaobiao() {}       // guards: unfreeze them
 void Game::movetoBoss(float dt) { (void)dt; }     // combat: send a guard to the boss every 10 s
-void Game::updateplayer(float dt) { (void)dt; }   // player movement: tutorial stage 3 triggers
 void Game::timeOut() {}             // outcomes: the time-out sequence and the failure screen
 void Game::playerDieAction(float dt) { (void)dt; }    // outcomes: the death overlay darkens over 1 s
 void Game::popFailLayer(float dt) { (void)dt; }       // outcomes: the failure screen
@@ -480,8 +529,11 @@ void Game::playcisha2(float dt) { (void)dt; }     // skills: assassination effec
 void Game::cszdialogue(float dt) { (void)dt; }    // tutorial: the teleport-door hint
 void Game::addGuangquan() {}        // tutorial: glow ring of a hazard introduction
 void Game::fasheFeibiao(int direction) { (void)direction; }  // dart: Biao::fasheBiao and its flight direction
-void Game::stopYaogan() {}          // joystick: stop taking touches
 void Game::markBossDead(ActionManager* boss) { (void)boss; }  // bosses: isDead = true
+void Game::moveBosses() {}          // bosses: Boss::mubiaoMove for every boss that is not dead
+void Game::jiaoxuezhezhao(int button) { (void)button; }  // tutorial: one control button usable, the mask up
+void Game::jiaoxueCallback1(float dt) { (void)dt; }      // tutorial: stage 1 follow-up dialogue (3, 0)
+void Game::changemodel(float dt) { (void)dt; }           // tutorial: stage 2 control-mode dialogue (0, 6)
 
 // --- Control delegate ----------------------------------------------------------------------------------------
 
@@ -491,11 +543,8 @@ void Game::playCanying() {}         // skills: afterimage
 void Game::playYinshen() {}         // skills: stealth
 void Game::playHudun() {}           // skills: shield
 void Game::playBisha() {}           // skills: thunder strike
-void Game::gotoShaop() {}           // shop: pause and open the shop over the level (close: shopCallback)
 void Game::paseGame() {}            // pause: stop the level
 void Game::resumeGame() {}          // pause: resume the level
-void Game::dialogueOver(int step) { (void)step; }                  // tutorial: the numbered steps
-void Game::zhishiPosition(engine::Point point) { (void)point; }    // player movement: tap from a dialogue
 void Game::dialogueJiguanOver() {}  // tutorial: hazard introduction over
 void Game::openCszCallback() {}     // doors: open the teleport door
 void Game::relifecallback() {}      // skills: revive-pack grant

@@ -42,6 +42,7 @@ engine::Point mapPoint;
 int mFeibz = 50;
 float mapMoveTime = 0;
 bool jingIconCalm = true;
+bool jiaoxueFollowUpDue = true;
 
 void resetLevelState(const Data& data) {
     playerLive = true;
@@ -142,6 +143,7 @@ void writeLevelState(JsonWriter& out) {
     SP_ENTRY(mFeibz);
     SP_ENTRY(mapMoveTime);
     SP_ENTRY(jingIconCalm);
+    SP_ENTRY(jiaoxueFollowUpDue);
 }
 
 #undef SP_ENTRY

@@ -49,6 +49,8 @@ extern int mFeibz;
 extern float mapMoveTime;
 // Process: whether the alert icon shows its calm picture (true at start, kept across levels).
 extern bool jingIconCalm;
+// Process: the stage-1 follow-up dialogue after the first forwarded tap is still due.
+extern bool jiaoxueFollowUpDue;
 
 // Puts every level-wide value above (not the process ones) back to its starting value;
 // `curguan` comes from the record.

@@ -190,6 +190,7 @@ TEST_F(GameMapTest, IntroPansOutToTheBossAndBack) {
     for (const Case c : {Case{479, 0}, Case{480, -320}}) {
         game_->setViewPointCenter(Point(600, 400));  // map at (-200, -160)
         moveMapTo = true;
+        mapCanmove = true;  // as when the intro pans: nothing has handed over to play yet
         begingame = false;
         isjiguanMove = false;
         game_->mTipLabel->setVisible(false);
