@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "CGLayer.h"
+#include "ChooseG.h"
 #include "Data.h"
 #include "Loading.h"
 #include "TuichuK.h"
@@ -195,11 +196,6 @@ void Menu::goToGame() {
         director.replaceScene(engine::FadeTransition::create(0.8f, CGLayer::createCGScene()));
         return;
     }
-    if (data->isJiaoxue) {
-        director.replaceScene(engine::TileFadeTransition::create(1.0f, Loading::scene()));
-        return;
-    }
-    // The level select is not in the game yet: the newest opened level loads directly.
-    data->curGuan = data->passGuan;
-    director.replaceScene(engine::TileFadeTransition::create(1.0f, Loading::scene()));
+    director.replaceScene(
+        engine::TileFadeTransition::create(1.0f, data->isJiaoxue ? Loading::scene() : ChooseG::scene()));
 }

@@ -241,14 +241,13 @@ TEST_F(MenuTest, StartButtonGoesToTheComicTheTutorialOrTheLevels) {
     const Case cases[] = {
         {"first start ever", false, true, "fade", 0.8f, "CGLayer"},
         {"tutorial in progress", true, true, "tile-fade", 1.0f, "Loading"},
-        {"tutorial done", true, false, "tile-fade", 1.0f, "Loading"},
+        {"tutorial done", true, false, "tile-fade", 1.0f, "ChooseG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
         if (c.comicSeen) store().setBool("isFirstGame", false);
         store().setBool("ISJIAOXUE", c.tutorial);
-        store().setInteger("PassGuan", 7);
         store().setInteger("NEILI", 321);
 
         runMenu();
@@ -263,9 +262,6 @@ TEST_F(MenuTest, StartButtonGoesToTheComicTheTutorialOrTheLevels) {
         EXPECT_FLOAT_EQ(t->duration(), c.duration);
         ASSERT_FALSE(t->incoming()->children().empty());
         EXPECT_EQ(t->incoming()->children().front()->className(), c.layer);
-        if (!c.tutorial) {
-            EXPECT_EQ(data->curGuan, 7);
-        }
     }
 }
 
