@@ -179,10 +179,10 @@ def _question(c, x, y):
 def cover_parts(sheet):
     # title calligraphy
     c = P.Canvas(460, 170, origin=(230, 80))
-    c.glow(lambda g: g.text(0, -10, "静 樱", 104, (255, 200, 120)), 8, 0.6)
-    c.text(0, -10, "静 樱", 104, (250, 240, 220), stroke=5, stroke_fill=P.INK)
-    c.rect(150, -52, 196, -6, fill=P.SEAL, radius=5)
-    c.text(173, -29, "忍", 32, P.PARCH)
+    c.glow(lambda g: g.text(0, -10, "无声花瓣", 88, (255, 200, 120)), 8, 0.6)
+    c.text(0, -10, "无声花瓣", 88, (250, 240, 220), stroke=5, stroke_fill=P.INK)
+    c.rect(182, -62, 228, -16, fill=P.SEAL, radius=5)
+    c.text(205, -39, "忍", 32, P.PARCH)
     c.text(0, 62, "S I L E N T   P E T A L", 22, P.AMBER_LIGHT, stroke=2, stroke_fill=P.INK)
     sheet.add("title", c.image(), (230, 80))
     img, a = _plaque(166, 56, "开始游戏", 30)
