@@ -268,8 +268,11 @@ void ChooseG::gotoGame(int level) {
 void ChooseG::exitgame() { leaveTo(Menu::scene(), 0.1f, false); }
 
 void ChooseG::gotoShop() {
-    // The shop layer (tag kShopTag, z kShopZ, closing through shopcallback) is not in the game
-    // yet; until it is, the button and the first-upgrade opening only log.
+    // The shop layer is not in the game yet; until it is, the button and the first-upgrade opening
+    // only log. Wiring it: unless childByTag(kShopTag) is already there,
+    //     ShopLayer* shop = ShopLayer::create();
+    //     shop->setCallBack(this, &ChooseG::shopcallback);
+    //     addChild(shop, kShopZ, kShopTag);
     engine::log("ChooseG: shop requested");
 }
 
