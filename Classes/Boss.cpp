@@ -87,18 +87,18 @@ bool Boss::isCanMove(engine::Point tile) {
 
 engine::Point Boss::stepTarget(Dir dir) const {
     engine::Point p = position();
-    engine::Size map;
-    if (tileMap) map = engine::Size(tileMap->mapSize().width * tileMap->tileSize().width,
-                                    tileMap->mapSize().height * tileMap->tileSize().height);
+    // Without a map there is no far edge to hold the boss in.
+    const float width = tileMap ? tileMap->mapSize().width * tileMap->tileSize().width : p.x + moveStep + 1;
+    const float height = tileMap ? tileMap->mapSize().height * tileMap->tileSize().height : p.y + moveStep + 1;
     switch (dir) {
     case Dir::Right:
-        p.x = pullBelow(p.x + moveStep, map.width);
+        p.x = pullBelow(p.x + moveStep, width);
         break;
     case Dir::Left:
         p.x = pullAbove(p.x - moveStep, 3);
         break;
     case Dir::Up:
-        p.y = pullBelow(p.y + moveStep, map.height);
+        p.y = pullBelow(p.y + moveStep, height);
         break;
     case Dir::Down:
         p.y = pullAbove(p.y - moveStep, 3);
