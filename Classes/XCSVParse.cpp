@@ -1,5 +1,7 @@
 #include "XCSVParse.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cstdlib>
 
 #include "engine/files.h"
@@ -114,5 +116,7 @@ float csvCellToFloat(const char* text) {
     const char* q = (*p == '+' || *p == '-') ? p + 1 : p;
     if (!((*q >= '0' && *q <= '9') || (*q == '.' && q[1] >= '0' && q[1] <= '9'))) return 0.0f;
     if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) return 0.0f;
-    return static_cast<float>(std::strtod(text, nullptr));
+    // "1e39" does not fit a float: clamp like csvCellToInt, so no table value is infinite.
+    const double value = std::strtod(text, nullptr);
+    return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }

@@ -38,5 +38,6 @@ private:
 };
 
 // Leading-prefix conversions of table cells: optional blanks and sign, then digits; 0 if none.
+// Out-of-range values clamp to the type's range.
 int csvCellToInt(const char* text);
 float csvCellToFloat(const char* text);
