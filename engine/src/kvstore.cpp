@@ -329,6 +329,11 @@ KeyValueStore::Probe KeyValueStore::probe(std::string& reason) {
     if (!loadValues(reason)) return fail(sqlite3_extended_errcode(db_), reason);
 
     if (sqlite3_db_readonly(db_, "main") == 1) {
+        // SQLite also opens a file read-only when its header asks for a newer writer. If we may write
+        // the file and its directory, that is the file's doing: keep it aside like any damage, or
+        // no save would ever persist again.
+        if (::access(path_.c_str(), W_OK) == 0 && ::access(directoryOf(path_).c_str(), W_OK) == 0)
+            return fail(SQLITE_CORRUPT, "its header does not allow writing");
         reason = "read-only";
         closeDatabase();
         return Probe::ReadOnly;
