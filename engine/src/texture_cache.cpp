@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,12 +42,21 @@ DecodedImage decodeImage(const Bytes& bytes) {
         image.error = "empty file";
         return image;
     }
+    // PNG only: the game ships nothing else, and SDL_image's other decoders would take the bytes of
+    // any file renamed to .png (its SVG reader leaks on a bare "<svg").
+    static constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < sizeof kPngSignature ||
+        !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
+        image.error = "not a PNG picture";
+        return image;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         image.error = SDL_GetError();
         return image;
     }
-    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    SDL_Surface* loaded = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
     if (!loaded) {
         image.error = IMG_GetError();
         return image;
