@@ -36,6 +36,24 @@ struct DecodedImage {
     std::string error;
 };
 
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
+}
+
+// True when the chunks after the signature lie inside the file up to an IEND chunk. SDL_image
+// ignores short reads, so libpng would go on parsing stale bytes past the end of a truncated
+// file, and some of those loop for ever.
+bool pngChunksComplete(const Bytes& bytes, std::size_t signatureSize) {
+    std::size_t at = signatureSize;
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = bigEndian32(&bytes[at]);
+        if (length > 0x7FFFFFFFu || length > bytes.size() - at - 12) return false;
+        if (std::equal(&bytes[at + 4], &bytes[at + 8], "IEND")) return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
 DecodedImage decodeImage(const Bytes& bytes) {
     DecodedImage image;
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
@@ -48,6 +66,10 @@ DecodedImage decodeImage(const Bytes& bytes) {
     if (bytes.size() < sizeof kPngSignature ||
         !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
         image.error = "not a PNG picture";
+        return image;
+    }
+    if (!pngChunksComplete(bytes, sizeof kPngSignature)) {
+        image.error = "damaged PNG (cut short or no IEND chunk)";
         return image;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
