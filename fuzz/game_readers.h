@@ -48,7 +48,12 @@ public:
 
         {
             ActionSet set = ActionSet::createFromBytes(data, size, "fuzz.ani", textures);
-            o.accepted = !set.isEmpty();
+            // A damaged file is reported and gives a set with nothing in it.
+            o.accepted = !engine::logContains("animation \"fuzz.ani\" is damaged");
+            if (!o.accepted)
+                o.expect(set.imageNum == 0 && set.clipRects.empty() && set.frameNum == 0 && set.actionNum == 0 &&
+                             set.isEmpty(),
+                         "a damaged file left data in the set");
             checkSet(set, o);
             set.createAllFrame();
             o.expect(set.allFrame.size() == set.frames.size(), "not one frame node per frame");
@@ -74,8 +79,6 @@ private:
                  "frame list does not match its count");
         o.expect(set.actions.size() == static_cast<std::size_t>(std::max<int>(set.actionNum, 0)),
                  "action list does not match its count");
-        if (set.isEmpty()) o.expect(set.clipRects.empty() || !set.frames.empty() || set.frameNum == 0,
-                                    "an empty set kept images");
         for (const ActionData* action : set.actions) {
             const std::size_t slots = static_cast<std::size_t>(std::max<int>(action->slotNum, 0));
             o.expect(action->frameIndex.size() == slots && action->slotShortA.size() == slots &&
@@ -107,9 +110,9 @@ private:
         const int actions = static_cast<int>(figure->actionSet.actions.size());
         for (int action = -1; action <= std::min(actions, 12); ++action) {
             figure->playActionIndex(action, 1, action % 2 == 0 ? 1 : -1);
-            const int slots = action >= 0 && action < actions
-                                  ? static_cast<int>(figure->actionSet.actions[static_cast<std::size_t>(action)]->frameIndex.size())
-                                  : 1;
+            const ActionData* played =
+                action >= 0 && action < actions ? figure->actionSet.actions[static_cast<std::size_t>(action)] : nullptr;
+            const int slots = played ? static_cast<int>(played->frameIndex.size()) : 1;
             runtime.stepFrames(std::min(slots, 24) + 2);
             const engine::Rect body = figure->getBodyRect(0.8f);
             o.expect(std::isfinite(body.origin.x) && std::isfinite(body.origin.y) && std::isfinite(body.size.width) &&
