@@ -1,0 +1,121 @@
+// Level 1 through the real host: loading scene, the intro, the tap on the ninja that starts play,
+// and in tap mode a tap that walks her across the map.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "host_runner.h"
+#include "json_reader.h"
+
+namespace e2e {
+namespace {
+
+// The node reached from the dump's root by a path of tags; null when a step is missing.
+const Json* nodeByTags(const Json& root, std::initializer_list<double> tags) {
+    const Json* node = &root;
+    for (double tag : tags) {
+        const Json* next = nullptr;
+        for (const Json& child : (*node)["children"].items)
+            if (child["tag"].number == tag) next = &child;
+        if (!next) return nullptr;
+        node = next;
+    }
+    return node;
+}
+
+// The map node is the level layer's child of class TmxMapNode.
+const Json* ninja(const Json& dump) {
+    const Json* game = nodeByTags(dump["nodes"], {1010});
+    if (!game) return nullptr;
+    for (const Json& child : (*game)["children"].items)
+        if (child["class"].text == "TmxMapNode") return nodeByTags(child, {666});
+    return nullptr;
+}
+
+bool logHas(const Json& dump, const std::string& fragment) {
+    for (const Json& line : dump["log"].items)
+        if (line.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+class LevelStartTest : public ::testing::Test {
+protected:
+    // Headless level 1 with a store of its own; SCRIPT is written next to it.
+    RunResult level(const std::string& script, std::vector<std::string> extra = {}) {
+        writeFile(dir / "script.txt", script);
+        std::vector<std::string> args = {"--resources", SP_RESOURCE_ROOT, "--headless", "--save-dir", dir / "save",
+                                         "--level", "1", "--script", "script.txt"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runProgram(SP_HOST_BINARY, args, dir.path());
+    }
+    Json dump(const std::string& name) {
+        Json json;
+        std::string error;
+        EXPECT_TRUE(JsonReader::parse(readFile(dir / name), json, error)) << name << ": " << error;
+        return json;
+    }
+
+    TempDir dir;
+};
+
+// Level 1 needs no pan: after the rings the level waits for the tap on her (she stands at map
+// point (100, 100), which is also her screen point); that tap starts play and the clock.
+TEST_F(LevelStartTest, TheTapOnTheNinjaStartsPlayAndTheClock) {
+    const RunResult run = level(
+        "190 dump waiting.json\n"
+        "200 tap 100 100\n"
+        "201 dump started.json\n"
+        "261 dump second.json\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const Json waiting = dump("waiting.json");
+    EXPECT_EQ(waiting["runningScene"].text, "Scene#1000");
+    EXPECT_FALSE(waiting["level"]["beginMove"].boolean);
+    EXPECT_TRUE(waiting["level"]["begintouch"].boolean);
+    const Json* tip = nodeByTags(waiting["nodes"], {1010, 5008});
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ((*tip)["text"].text, "点击主角开始游戏");
+    const Json* she = ninja(waiting);
+    ASSERT_NE(she, nullptr);
+    EXPECT_EQ((*she)["position"][0].number, 100);
+    EXPECT_EQ((*she)["position"][1].number, 100);
+
+    const Json started = dump("started.json");
+    EXPECT_TRUE(started["level"]["beginMove"].boolean);
+    EXPECT_EQ(nodeByTags(started["nodes"], {1010, 5008}), nullptr);  // the prompt is gone
+    EXPECT_TRUE(nodeByTags(started["nodes"], {1010, 2020})->operator[]("touchEnabled").boolean);
+
+    // One second after the tap the clock shows 1:59.
+    const Json second = dump("second.json");
+    const Json* clock = nodeByTags(second["nodes"], {1010, 333});
+    ASSERT_NE(clock, nullptr);
+    std::vector<std::string> digits;
+    for (const Json& child : (*clock)["children"].items)
+        if (child["class"].text == "LabelAtlas") digits.push_back(child["text"].text);
+    EXPECT_EQ(digits, (std::vector<std::string>{"1", "59"}));
+}
+
+// In tap mode the start tap lands on her own tile (no path), and the next tap walks her there.
+TEST_F(LevelStartTest, InTapModeATapAfterTheStartWalksHer) {
+    const RunResult run = level(
+        "200 tap 100 100\n"
+        "230 tap 300 100\n"
+        "330 dump walked.json\n",
+        {"--set", "PCONTROLMODEL=2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json walked = dump("walked.json");
+    EXPECT_TRUE(walked["level"]["beginMove"].boolean);
+    EXPECT_EQ(walked["state"]["controlModel"].number, 2);
+    EXPECT_TRUE(logHas(walked, "没有路可到达"));
+    EXPECT_TRUE(logHas(walked, "到达目的地！"));
+    const Json* she = ninja(walked);
+    ASSERT_NE(she, nullptr);
+    EXPECT_EQ((*she)["position"][0].number, 300);
+    EXPECT_EQ((*she)["position"][1].number, 100);
+    EXPECT_EQ((*she)["action"].number, 11);  // the path ends with a step up: she stands facing up
+}
+
+}  // namespace
+}  // namespace e2e
