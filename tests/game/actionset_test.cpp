@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "ActionSet.h"
@@ -135,6 +139,43 @@ TEST(AniReader, HugeCountsDoNotAllocate) {
     put16(b, 0x7FFF);  // 32767 rectangles promised, none present
     const ActionSet set = decode(b);
     EXPECT_TRUE(set.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Every animation the game ships decodes to the end of its data with indices in range, and every
+// truncated copy of it is refused safely.
+TEST(AniReader, EveryShippedAnimationLoadsAndEveryTruncatedCopyIsSafe) {
+    namespace fs = std::filesystem;
+    engine::setLogToStderr(false);
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(SP_RESOURCE_ROOT)) {
+        if (entry.path().extension() != ".ani") continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string name = entry.path().filename().string();
+        const ActionSet set = ActionSet::createFromBytes(bytes.data(), bytes.size(), name, {});
+        ASSERT_FALSE(set.isEmpty()) << name;
+        ASSERT_GT(set.actions.size(), 0u) << name;
+        for (const ActionData* action : set.actions) {
+            EXPECT_GT(action->slotNum, 0) << name;
+            for (std::int16_t frame : action->frameIndex) EXPECT_LT(frame, set.frameNum) << name;
+        }
+        for (const FrameData* frame : set.frames)
+            for (const ImageRect* piece : frame->imageRects) {
+                ASSERT_LT(piece->imageIndex, set.imageNum) << name;
+                EXPECT_LT(piece->rectIndex, set.rectNum[piece->imageIndex]) << name;
+            }
+        // Cut at a spread of points: each cut is refused without reading past the end.
+        for (std::size_t cut = 0; cut < bytes.size(); cut += 1 + bytes.size() / 64) {
+            const ActionSet part = ActionSet::createFromBytes(bytes.data(), cut, name, {});
+            EXPECT_TRUE(part.isEmpty()) << name << " cut at " << cut;
+        }
+    }
+    EXPECT_EQ(files, 47);
 }
 
 }  // namespace
