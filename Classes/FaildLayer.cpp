@@ -1,0 +1,118 @@
+#include "FaildLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ChooseG.h"
+#include "Data.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/texture.h"
+#include "engine/transition.h"
+
+namespace {
+// The node's box in design space, whatever the layer is added to.
+engine::Rect worldBox(const engine::Node* node) {
+    const engine::Rect box = node->boundingBox();
+    const engine::Affine toWorld = node->parent() ? node->parent()->localToWorld() : engine::Affine();
+    const engine::Point a = toWorld.apply(box.origin);
+    const engine::Point b = toWorld.apply(engine::Point(box.maxX(), box.maxY()));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+bool hits(const engine::Sprite* button, const engine::Point& p) {
+    return button && worldBox(button).containsPoint(p);
+}
+}  // namespace
+
+const char* FaildLayer::failText(bool timeOut) {
+    return timeOut ? "时间用完,任务失败\n是否使用时空转生忍术重\n回战场并重置时间"
+                   : "忍者死亡,任务失败\n是否使用时空转生忍术\n重回战场";
+}
+
+bool FaildLayer::init() {
+    const engine::Size win = engine::Director::instance().visibleSize();
+    if (!LayerColor::init(engine::Color4B{0, 0, 0, 128}, win.width, win.height)) return false;
+    setTouchEnabled(true);
+
+    scroll = ActionManager::create("juanzhou.ani", engine::TextureCache::load("juanzhou.png"), kScrollAction);
+    scroll->setLoops(1);
+    scroll->setPosition(win.width / 2, win.height / 2);
+    addChild(scroll);
+
+    engine::Audio::instance().pauseMusic();
+    return true;
+}
+
+void FaildLayer::onEnterTransitionFinished() {
+    LayerColor::onEnterTransitionFinished();
+    if (scroll) scroll->playActionIndex(kScrollAction, 1, 1);
+    scheduleUpdate();
+}
+
+void FaildLayer::onExit() {
+    LayerColor::onExit();
+    scroll.reset();
+    yesBtn.reset();
+    noBtn.reset();
+    text = nullptr;
+}
+
+void FaildLayer::registerTouchReceivers() { engine::touchDispatcher().addTargeted(this, kTouchPriority, true); }
+
+void FaildLayer::update(float) {
+    if (!scroll || scroll->getActionIndex() != kScrollAction || scroll->getIsPlay()) return;
+    unscheduleUpdate();
+    const engine::Size win = engine::Director::instance().visibleSize();
+
+    text = engine::Label::create(failText(Data::shareData()->isTimeOut), "arial", kTextSize);
+    text->setTextColor(engine::colors::black);
+    text->setPosition(win.width / 2, win.height / 2);
+    addChild(text, 1);
+
+    yesBtn = engine::Sprite::createWithFile("shi_1.png");
+    yesBtn->setPosition(0.4f * win.width, 0.2f * win.height);
+    addChild(yesBtn, 1);
+    noBtn = engine::Sprite::createWithFile("fou_2.png");
+    noBtn->setPosition(0.6f * win.width, 0.2f * win.height);
+    addChild(noBtn, 1);
+}
+
+bool FaildLayer::onTouchBegan(engine::Touch& touch) {
+    const engine::Point p = touch.location;
+    if (hits(yesBtn, p))
+        yesBtn->setTextureFile("shi_2.png");
+    else if (hits(noBtn, p))
+        noBtn->setTextureFile("fou_3.png");
+    // Claimed and swallowed either way: the level beneath never sees it.
+    return true;
+}
+
+void FaildLayer::onTouchEnded(engine::Touch& touch) {
+    const engine::Point p = touch.location;
+    if (hits(yesBtn, p)) {
+        // Held across the removal, which releases the layer's own references.
+        engine::RefPtr<FaildLayer> self(this);
+        engine::RefPtr<engine::Sprite> button = yesBtn;
+        if (Data::shareData()->relive > 0) {
+            removeFromParent(true);
+            buttonCallback(this);
+        }
+        button->setTextureFile("shi_1.png");
+    } else if (hits(noBtn, p)) {
+        engine::RefPtr<engine::Sprite> button = noBtn;
+        goChooseScene();
+        button->setTextureFile("fou_2.png");
+    }
+}
+
+void FaildLayer::buttonCallback(engine::Node* sender) {
+    if (target_ && operation_) operation_(sender);
+}
+
+void FaildLayer::goChooseScene() {
+    if (leaving_) return;
+    leaving_ = true;
+    engine::Director::instance().replaceScene(engine::FadeTransition::create(kLeaveFade, ChooseG::scene()));
+}
