@@ -304,7 +304,9 @@ KeyValueStore::Probe KeyValueStore::probe(std::string& reason) {
     };
 
     std::vector<std::vector<std::string>> rows;
-    rc = queryRows(db_, "PRAGMA quick_check", &rows);
+    // The full check, not quick_check: that one skips the key index, and a store whose index does not
+    // match its rows loads fine but refuses every write.
+    rc = queryRows(db_, "PRAGMA integrity_check", &rows);
     if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
     if (rows.empty() || rows.front().empty() || rows.front().front() != "ok") {
         return fail(SQLITE_CORRUPT, "integrity check: " + printable(rows.empty() || rows.front().empty()

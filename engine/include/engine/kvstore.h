@@ -13,7 +13,7 @@
 //    flush() is therefore a no-op; it is counted so tests can see who asks for one.
 //
 // 2. A damaged or foreign file is never overwritten and never deleted. On open the file must be a
-//    regular file that starts with the SQLite header, passes SQLite's quick integrity check and
+//    regular file that starts with the SQLite header, passes SQLite's full integrity check and
 //    holds the one table `store (key TEXT PRIMARY KEY, value TEXT)`. Anything else (garbage bytes,
 //    a truncated copy, an empty file, a directory, another program's database) is renamed to
 //    "store.sqlite.damaged-N" (the smallest N that is free; companions "-wal", "-shm", "-journal"
