@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "GuardSquad.h"
@@ -82,6 +83,13 @@ TEST_F(GuardTest, CreatesGuardsAtTheirObjectsWithConesAndMark) {
     EXPECT_NE(first->astar, nullptr);
     first->removeFromParent();
     EXPECT_EQ(first->astar, nullptr);
+    // Back on a map (a scene pushed over the level and popped again) it plans with a new one.
+    map_->addChild(first, 2, 555);
+    first->preToWalk(points_, map_);
+    first->isCalled = true;
+    first->movetopoint(points_[0]);
+    EXPECT_NE(first->astar, nullptr);
+    EXPECT_TRUE(first->isMoving);
 }
 
 TEST_F(GuardTest, PatrolTargetIsTheDrawModuloThePointCount) {
@@ -390,6 +398,46 @@ TEST_F(GuardTest, DrawingOrderFollowsCover) {
     guard->preToWalk(points_, map_);
     runtime_.stepFrame();
     EXPECT_EQ(guard->zOrder(), 0);
+}
+
+// Level 6 as the level table gives it: two bosses, four guards, ten patrol points, the first four
+// in the lower half. Left alone for half a minute, every guard walks only open cells, keeps to
+// its half and visits several patrol points.
+TEST_F(GuardTest, RealTwoBossLevelPatrolsStayOnFloorAndInTheirHalf) {
+    Data& data = *Data::shareData();
+    data.curGuan = 6;
+    data.bossNum = 2;
+    data.baobiaoNum = 4;
+    data.baobiaoSpeed = 0.2f;
+    openLevelMap("map_6.tmx");
+    const std::vector<Point> points = patrolPoints(10);
+    engine::RefVector<ActionManager> guards;
+    GuardSquad::addBaobiao(map_, guards);
+    ASSERT_EQ(guards.size(), 4u);
+    GuardSquad::startBaobiaoXunluo(guards, points, map_);
+
+    std::vector<bool> lowHalf;
+    std::vector<std::set<std::pair<float, float>>> reached(guards.size());
+    for (ActionManager* guard : guards) lowHalf.push_back(guard->position().y <= 480);
+    EXPECT_EQ(lowHalf, (std::vector<bool>{true, true, false, false}));
+    int offFloor = 0, crossed = 0;
+    for (int frame = 0; frame < 30 * 60; ++frame) {
+        runtime_.stepFrame();
+        for (std::size_t i = 0; i < guards.size(); ++i) {
+            auto* guard = static_cast<Baobiao*>(guards[i]);
+            offFloor += guard->isZhangai(guard->position());
+            crossed += (guard->position().y <= 480) != lowHalf[i];
+            for (const Point& p : points)
+                if (guard->position() == p) reached[i].insert({p.x, p.y});
+        }
+    }
+    EXPECT_EQ(offFloor, 0);
+    EXPECT_EQ(crossed, 0);
+    for (std::size_t i = 0; i < guards.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(reached[i].size(), 2u);
+        for (const auto& [x, y] : reached[i]) EXPECT_EQ(y <= 480, lowHalf[i]);
+    }
 }
 
 }  // namespace
