@@ -46,13 +46,16 @@ public:
         ++touches;
         return true;
     }
+    // The level select's way: the callback itself takes the shop away.
     void shopClosed() {
         ++closes;
         shopPresentAtClose = childByTag(kShopTag) != nullptr;
+        if (removeShopOnClose) removeChildByTag(kShopTag);
     }
     int touches = 0;
     int closes = 0;
     bool shopPresentAtClose = false;
+    bool removeShopOnClose = false;
 };
 
 std::string imageOf(const engine::Sprite* sprite) {
@@ -305,7 +308,8 @@ TEST_F(ShopTest, UpgradeTutorialLeadsThroughOneUpgradeToClose) {
 }
 
 // Before a level on the first visit only the start button works; without a start button (not
-// opened before a level) the shop would be a dead end and opens as a normal shop.
+// opened before a level) the shop would be a dead end and opens as a normal shop. A callback that
+// removes the shop itself is safe.
 TEST_F(ShopTest, FirstBeginShopOnlyTakesTheStartButton) {
     Data& data = *Data::shareData();
     data.isFirstBegin = true;
@@ -333,8 +337,11 @@ TEST_F(ShopTest, FirstBeginShopOnlyTakesTheStartButton) {
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(engine::logContains("first-begin shop without a start button"));
     EXPECT_EQ(plain->childByTag(ShopLayer::kDimTag), nullptr);
+    owner_->removeShopOnClose = true;
     tap(kClose);
     EXPECT_EQ(owner_->closes, 2);
+    EXPECT_EQ(shop(), nullptr);
+    EXPECT_EQ(engine::KeyValueStore::shared().getInteger("NEILI", -1), data.neili);
     EXPECT_EQ(owner_->touches, 0);
 }
 
