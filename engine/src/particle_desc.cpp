@@ -299,9 +299,14 @@ void ParticleSimulation::update(float dt) {
 
     if (emitting_) {
         accumulator_ += d.emissionRate * dt;
-        while (accumulator_ >= 1 && particles_.size() < limit) {
+        // At most one try per free place: a try whose life comes out <= 0 adds nothing, and with a
+        // huge rate the count owed never drops (1e30 - 1 == 1e30), so counting only the particles
+        // made would never end.
+        std::size_t room = limit - std::min(limit, particles_.size());
+        while (accumulator_ >= 1 && room > 0) {
             emitOne();
             accumulator_ -= 1;
+            --room;
         }
         // A full emitter does not save up emissions for a burst when room frees up.
         accumulator_ = std::min(accumulator_, 1.0f);
