@@ -87,10 +87,12 @@ void TmxLayerNode::draw(Renderer& renderer, const Affine& toDesign) {
             const TilesetArt& picture = art[static_cast<std::size_t>(tileset - tilesets.data())];
             const auto local = static_cast<int>(gid - tileset->firstGid);
             if (!picture.texture || picture.columns <= 0 || (tileset->tileCount > 0 && local >= tileset->tileCount)) continue;
-            const Rect source(
-                static_cast<float>(tileset->margin + (local % picture.columns) * (tileset->tileWidth + tileset->spacing)),
-                static_cast<float>(tileset->margin + (local / picture.columns) * (tileset->tileHeight + tileset->spacing)),
-                static_cast<float>(tileset->tileWidth), static_cast<float>(tileset->tileHeight));
+            // In 64 bits: a huge GID in a tileset of tall tiles and wide spacing overflows an int.
+            const long long stepX = static_cast<long long>(tileset->tileWidth) + tileset->spacing;
+            const long long stepY = static_cast<long long>(tileset->tileHeight) + tileset->spacing;
+            const Rect source(static_cast<float>(tileset->margin + (local % picture.columns) * stepX),
+                              static_cast<float>(tileset->margin + (local / picture.columns) * stepY),
+                              static_cast<float>(tileset->tileWidth), static_cast<float>(tileset->tileHeight));
 
             const float x = static_cast<float>(column) * tw;
             Affine at = toDesign;
