@@ -1,8 +1,10 @@
 #include "AppDelegate.h"
 
 #include "Data.h"
+#include "Game.h"
 #include "Loading.h"
 #include "Logo.h"
+#include "XControlLayer.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/scene.h"
@@ -63,9 +65,11 @@ void AppDelegate::didEnterBackground() {
     engine::Audio::instance().pauseAllEffects();
     engine::Scene* running = director.runningScene();
     if (running && running->tag() == kLevelSceneTag) {
-        // The level layer pauses itself through its control layer (opens the pause layer).
-        if (engine::Node* game = running->childByTag(kGameLayerTag)) {
-            if (engine::Node* controls = game->childByTag(kControlLayerTag)) (void)controls;
+        // The level pauses itself through its control layer (which opens the pause layer), unless
+        // it is paused already.
+        auto* game = dynamic_cast<Game*>(running->childByTag(kGameLayerTag));
+        if (game && !game->mIsPause) {
+            if (auto* controls = dynamic_cast<XControlLayer*>(game->childByTag(kControlLayerTag))) controls->pauseGame();
         }
     }
 }

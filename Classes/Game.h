@@ -6,8 +6,9 @@
 // The class is split by concern: GameConstruction.cpp (init, HUD, clock), GameLoop.cpp (start of
 // play, main tick, clock, continuations, leaving), GameMap.cpp (coordinates, walkability, camera,
 // depth), GameMove.cpp (the ninja's movement in both control modes, the intro taps, the intro
-// chain's first steps). Operations whose feature has not landed yet are called in their place and have an empty
-// body that names the feature filling it.
+// chain's first steps), GameCombat.cpp (kills, the escape, deaths, the failure screen, revive).
+// Operations whose feature has not landed yet are called in their place and have an empty body
+// that names the feature filling it.
 #pragma once
 
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "ActionManager.h"
 #include "GameState.h"
+#include "GuardVision.h"
 #include "XControlLayerDelegate.h"
 #include "engine/label.h"
 #include "engine/label_atlas.h"
@@ -28,6 +30,7 @@
 #include "xAstar.h"
 
 class HRocker;
+class XControlLayer;
 
 class Game : public engine::Layer, public XControlLayerDelegate {
 public:
@@ -91,6 +94,8 @@ public:
     void addPlayer();
     void addProgress();
     void addStockCounts();
+    // Overlays and stock counts to the places of the control mode in force.
+    void placeHud();
     void addZhishi();
     void openLevel();
     void addJiaoxueStart();
@@ -166,12 +171,35 @@ public:
     void playcisha2(float dt);
     void cszdialogue(float dt);
     void addGuangquan();
+    void paseJiguang();                 // laser gates: pause them
+    void resumeJigung();                // laser gates: resume them
     void fasheFeibiao(int direction);
     void markBossDead(ActionManager* boss);
     void moveBosses();
     void jiaoxuezhezhao(int button);
     void jiaoxueCallback1(float dt);
     void changemodel(float dt);
+
+    // --- Combat and outcomes (GameCombat.cpp) -----------------------------------------------------
+    // The dart's kill of the target boss (already marked dead by its hit test).
+    void dartKill();
+    // Shows the escape door at the farther candidate point; true when it was hidden until now.
+    bool showEscapeDoor();
+    // A kill that leaves a boss alive opens the teleport doors (and the first time explains them).
+    void openCsdoors();
+    // The alarm that never ends once a boss is dead.
+    void alarmAfterKill();
+    // She touched the open door: the level stops under the success screen.
+    void escape();
+    // Death by guard fire.
+    void playerDie();
+    void failCallback(engine::Node* sender);
+    void playerfuhuoCallback();
+    void addXuanyun();
+    void playXuanyun(float dt);
+    void removeXuanyun();
+    void addGboss();
+    void removeGboss();
 
     // --- Player movement (GameMove.cpp) ----------------------------------------------------------
     void addYaogan();
@@ -219,13 +247,19 @@ public:
     void dialogueJiguanOver() override;
     void openCszCallback() override;
     void relifecallback() override;
+    void canyingChixu(float dt);
+    void huduChixu(float dt);
+    void leijieChixu(float dt);
+    void yinshenChixu(float dt);
+    // A control mode changed in the pause layer: the controls of the new mode.
+    void changeControlMode();
 
     // Nodes found by tag (null when absent).
     ActionManager* player() const;
     ActionManager* feibiao() const;
     engine::ProgressNode* clockNode() const;
     engine::ProgressNode* alertBar() const;
-    engine::Layer* controlLayer() const;
+    XControlLayer* controlLayer() const;
     bool mapFailed() const { return mMapFailed; }
 
     // --- Members -----------------------------------------------------------------------------------
@@ -267,9 +301,17 @@ public:
     engine::RefPtr<engine::Sprite> mYinBarBg;
     engine::RefPtr<ActionManager> jinengPre, canyingAni, leijieAni, hudunAni, yinshenAni, cishaAni, longAni;
     engine::RefPtr<ActionManager> fuhuoAni, fsAni, reliveAni;
+    // The multiplication signs of the six stock counts, in the order thunder strike, dart,
+    // speed-up, stealth, shield, revive.
+    engine::RefVector<engine::Sprite> mStockSigns;
 
 private:
     void openDoorsAfterKill(ActionManager* hero);
+    void endSkillsAtDeath();
+    void cancelTransit();
+    void addDeathOverlay();
+    // What the guard vision needs of the level, for one pass.
+    GuardLevel guardLevel();
     // The opening of every move: nothing while a teleport runs (false); stealth ends; the walking
     // action starts (the assassination action during a kill).
     bool startStep(int walkAction, int killAction);

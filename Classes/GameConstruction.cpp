@@ -1,8 +1,15 @@
 // Building a level: the construction order, the player, the HUD stock counts and the clock.
+#include <cmath>
 #include <cstdio>
 
+#include "AwardsLayer.h"
+#include "BossDart.h"
 #include "Data.h"
 #include "Game.h"
+#include "GuardSquad.h"
+#include "HRocker.h"
+#include "XControlLayer.h"
+#include "XDialogueLayer.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -27,12 +34,6 @@ Point objectPoint(const engine::TmxMapNode& map, const std::string& name) {
     const engine::TmxProperties object = map.objectNamed("player", name);
     return Point(static_cast<float>(engine::tmxReal(engine::tmxValue(object, "x"))),
                  static_cast<float>(engine::tmxReal(engine::tmxValue(object, "y"))));
-}
-
-engine::ProgressNode* cooldownOverlay(Point at) {
-    engine::ProgressNode* overlay = engine::ProgressNode::createWithFile("cd_1.png");
-    overlay->setPosition(at);
-    return overlay;
 }
 
 }  // namespace
@@ -130,12 +131,16 @@ bool Game::init() {
     return true;
 }
 
-// The control layer sits over the level at z 10 and stays deaf until play starts.
+// The control layer sits over the level at z 10 and stays deaf until play starts. It reads the
+// control mode and the tutorial flag from the record itself.
 void Game::addControlLayer() {
-    // The button layer and its delegate wiring come with the controls feature; until then an
-    // empty layer holds the place (tag 2020) so that the pause and background logic find it.
-    engine::Layer* controls = engine::Layer::create();
-    controls->setTouchEnabled(false);
+    XControlLayer* controls = XControlLayer::create();
+    if (!controls) {
+        engine::log("Game: the control layer could not be built");
+        return;
+    }
+    controls->setTouchEnabled(false);  // init switches it on; the level starts it deaf
+    controls->setControlDelegate(this);
     addChild(controls, 10, kTagControlLayer);
 }
 
@@ -175,15 +180,7 @@ void Game::readPatrolPoints() {
 }
 
 // The player's dart waits off the map, hidden, until a throw places it.
-void Game::addFeibiao() {
-    // The dart feature turns this figure into the flying projectile bound to the map and to the
-    // shared drawing-order base mFeibz.
-    ActionManager* dart = ActionManager::create("biao.ani", engine::TextureCache::load("biao.png"), 0);
-    mMap->addChild(dart, 49, kTagFeibiao);
-    dart->setPosition(-50, -50);
-    dart->setScale(0.7f);
-    dart->setVisible(false);
-}
+void Game::addFeibiao() { addPlayerDart(mMap); }
 
 void Game::addPlayer() {
     const Data& data = *Data::shareData();
@@ -262,13 +259,13 @@ void Game::addProgress() {
     addChild(icon, 1, kTagAlertIcon);
 
     // Cooldown overlays over the four timed skill buttons, where the control layer puts them.
-    const bool rocker = mControlModel == 1;
-    canyingCd = cooldownOverlay(rocker ? Point(w - 35, 0.3f * h) : Point(0.2f * w, 30));
-    yinshenCd = cooldownOverlay(rocker ? Point(w - 120, 0.25f * h) : Point(0.35f * w, 30));
-    hudunCd = cooldownOverlay(rocker ? Point(0.82f * w, 50) : Point(0.65f * w, 30));
-    bishaCd = cooldownOverlay(rocker ? Point(0.45f * w, 35) : Point(0.5f * w, 30));
+    canyingCd = engine::ProgressNode::createWithFile("cd_1.png");
+    yinshenCd = engine::ProgressNode::createWithFile("cd_1.png");
+    hudunCd = engine::ProgressNode::createWithFile("cd_1.png");
+    bishaCd = engine::ProgressNode::createWithFile("cd_1.png");
     for (engine::ProgressNode* overlay : {canyingCd.get(), yinshenCd.get(), hudunCd.get(), bishaCd.get()})
         addChild(overlay, 11);
+    placeHud();
 }
 
 void Game::addStockCounts() {
@@ -278,36 +275,67 @@ void Game::addStockCounts() {
     if (data.yinNum == 0) data.yinNum = 1;
     if (data.huNum == 0) data.huNum = 1;
 
+    // A multiplication sign from the count sheet, then the count with its bottom-left beside it.
+    mStockSigns.clear();
+    auto count = [&](int value, int z) {
+        engine::Sprite* sign = engine::Sprite::createWithFile(kCountSheet, engine::Rect(260, 0, 26, 32));
+        engine::LabelAtlas* label = engine::LabelAtlas::create(number(value), kCountSheet, 26, 32, '0');
+        sign->setScale(0.7f);
+        label->setScale(0.7f);
+        addChild(sign, z);
+        addChild(label, z);
+        mStockSigns.pushBack(sign);
+        return label;
+    };
+    bishaLabel = count(data.bishaNum, 50);
+    feibiaoLabel = count(data.feibNum, 50);
+    canyingLabel = count(data.jiasuNum, 50);
+    yinshenLabel = count(data.yinNum, 50);
+    hudunLabel = count(data.huNum, 50);
+    reliveLabel = count(data.relive, 2);
+    placeHud();
+}
+
+// The cooldown overlays and the stock counts beside the buttons of the control mode in force.
+void Game::placeHud() {
     const float w = size.width;
     const float h = size.height;
     const bool rocker = mControlModel == 1;
-    // A multiplication sign from the count sheet, then the count with its bottom-left beside it.
-    auto count = [&](int value, Point signMode1, Point countMode1, Point signMode2, Point countMode2,
-                     bool scaled, int z) {
-        engine::Sprite* sign = engine::Sprite::createWithFile(kCountSheet, engine::Rect(260, 0, 26, 32));
-        sign->setPosition(rocker ? signMode1 : signMode2);
-        engine::LabelAtlas* label = engine::LabelAtlas::create(number(value), kCountSheet, 26, 32, '0');
-        label->setPosition(rocker ? countMode1 : countMode2);
-        if (scaled) {
-            sign->setScale(0.7f);
-            label->setScale(0.7f);
-        }
-        addChild(sign, z);
-        addChild(label, z);
-        return label;
+    const struct {
+        engine::ProgressNode* overlay;
+        Point mode1, mode2;
+    } overlays[] = {
+        {canyingCd, Point(w - 35, 0.3f * h), Point(0.2f * w, 30)},
+        {yinshenCd, Point(w - 120, 0.25f * h), Point(0.35f * w, 30)},
+        {hudunCd, Point(0.82f * w, 50), Point(0.65f * w, 30)},
+        {bishaCd, Point(0.45f * w, 35), Point(0.5f * w, 30)},
     };
-    bishaLabel = count(data.bishaNum, Point(0.52f * w, 35), Point(0.54f * w, 20), Point(0.5f * w - 5, 15),
-                       Point(0.5f * w, 5), !rocker, 50);
-    feibiaoLabel = count(data.feibNum, Point(w - 70, 25), Point(w - 60, 15), Point(0.8f * w + 15, 10),
-                         Point(0.8f * w + 20, 0), true, 50);
-    canyingLabel = count(data.jiasuNum, Point(w - 35, 0.3f * h - 30), Point(w - 25, 0.3f * h - 40),
-                         Point(0.2f * w, 10), Point(0.2f * w + 10, 0), true, 50);
-    yinshenLabel = count(data.yinNum, Point(w - 120, 0.25f * h - 30), Point(w - 110, 0.25f * h - 40),
-                         Point(0.35f * w, 10), Point(0.35f * w + 10, 0), true, 50);
-    hudunLabel = count(data.huNum, Point(0.82f * w, 20), Point(0.82f * w + 10, 10), Point(0.65f * w, 10),
-                       Point(0.65f * w + 10, 0), true, 50);
-    reliveLabel = count(data.relive, Point(0.71f * w, 13), Point(0.72f * w, 0), Point(90, 13), Point(95, 0),
-                        true, 2);
+    for (const auto& o : overlays)
+        if (o.overlay) o.overlay->setPosition(rocker ? o.mode1 : o.mode2);
+
+    const struct {
+        engine::LabelAtlas* label;
+        Point signMode1, countMode1, signMode2, countMode2;
+    } counts[] = {
+        {bishaLabel, Point(0.52f * w, 35), Point(0.54f * w, 20), Point(0.5f * w - 5, 15), Point(0.5f * w, 5)},
+        {feibiaoLabel, Point(w - 70, 25), Point(w - 60, 15), Point(0.8f * w + 15, 10), Point(0.8f * w + 20, 0)},
+        {canyingLabel, Point(w - 35, 0.3f * h - 30), Point(w - 25, 0.3f * h - 40), Point(0.2f * w, 10),
+         Point(0.2f * w + 10, 0)},
+        {yinshenLabel, Point(w - 120, 0.25f * h - 30), Point(w - 110, 0.25f * h - 40), Point(0.35f * w, 10),
+         Point(0.35f * w + 10, 0)},
+        {hudunLabel, Point(0.82f * w, 20), Point(0.82f * w + 10, 10), Point(0.65f * w, 10), Point(0.65f * w + 10, 0)},
+        {reliveLabel, Point(0.71f * w, 13), Point(0.72f * w, 0), Point(90, 13), Point(95, 0)},
+    };
+    std::size_t i = 0;
+    for (const auto& c : counts) {
+        engine::Sprite* sign = mStockSigns.at(i++);
+        if (c.label) c.label->setPosition(rocker ? c.countMode1 : c.countMode2);
+        if (sign) sign->setPosition(rocker ? c.signMode1 : c.signMode2);
+    }
+    // Only the thunder-strike count is full size, and only in joystick mode.
+    const float bishaScale = rocker ? 1.0f : 0.7f;
+    if (bishaLabel) bishaLabel->setScale(bishaScale);
+    if (engine::Sprite* sign = mStockSigns.at(0)) sign->setScale(bishaScale);
 }
 
 void Game::updateStockLabels() {
@@ -365,23 +393,132 @@ void Game::addBgMusic() { engine::Audio::instance().playMusic("bgmusic1.mp3", tr
 
 // --- Builders of later features -----------------------------------------------------------------
 
-void Game::addBaobiao() {}         // guards: create them at "baobiao%d"
-void Game::addBoss() {}            // bosses: create them at "boss" / "boss%d"
 void Game::addDianliu() {}         // floor traps: electric currents
 void Game::addShexiangtou() {}     // cameras
 void Game::addjian() {}            // floor traps: arrow launchers
 void Game::addchongluan() {}       // floor traps: insect eggs
 void Game::addzhuzi() {}           // floor traps: bamboo spikes
 void Game::addjiguang() {}         // laser gates
-void Game::addDoor() {}            // doors: the escape door (tag 777) and mDoorPoints
-void Game::addCsdoor() {}          // doors: the two teleport doors (tags 1001, 1002)
-void Game::addJineng() {}          // skills: effect figures (jinengPre, canyingAni, ...) and revive effects
 void Game::addWarningLayer() {}    // attacked-warning layer: tag 104, z 50, hidden
 void Game::addjiaoxueJiantou() {}  // tutorial: the pointer hand (tag 106)
-void Game::dimControlButtons() {}  // controls: the five skill buttons to opacity 100
-void Game::gotoAwards() {}         // daily reward: the reward layer over the level
 void Game::updatejineng() {}       // skills: durations and cooldowns from the grades
-void Game::openDialogue(int first, int second) {  // dialogue layer: XDialogueLayer(first, second) at z 1
-    (void)first;
-    (void)second;
+
+void Game::addBoss() { addLevelBosses(mMap, *Data::shareData(), bossArray); }
+
+// Tutorial stage 3 starts with every skill button but the revive pack dimmed (dimmed buttons
+// ignore touches).
+void Game::dimControlButtons() {
+    XControlLayer* controls = controlLayer();
+    if (!controls) return;
+    for (engine::Sprite* button :
+         {controls->canyingBtn, controls->yinshenBtn, controls->hudunBtn, controls->feibiaoBtn, controls->bishaBtn})
+        if (button) button->setOpacity(100);
+}
+
+// The daily reward over the level (it takes touches at -2, ahead of the controls).
+void Game::gotoAwards() { addChild(AwardsLayer::create(), 100); }
+
+// A tutorial dialogue over the level; it swallows every touch while it is up, so the joystick
+// lets go of the finger it was following.
+void Game::openDialogue(int first, int second) {
+    XDialogueLayer* dialogue = XDialogueLayer::CreateXDialogue(first, second);
+    if (!dialogue) {
+        engine::log("Game: dialogue (%d, %d) could not be opened", first, second);
+        return;
+    }
+    dialogue->setDelegate(this);
+    addChild(dialogue, 1);
+    if (mControlModel == 1 && mRocker) mRocker->stoptouch();
+}
+
+void Game::addBaobiao() { GuardSquad::addBaobiao(mMap, baobiaoArray); }
+
+// The escape door waits hidden off the map until the last boss dies; its two candidate points
+// are the objects "jing1" and "jing2".
+void Game::addDoor() {
+    char name[16];
+    for (int i = 1; i <= 2; ++i) {
+        std::snprintf(name, sizeof name, "jing%d", i);
+        const engine::TmxProperties object = mMap->objectNamed("player", name);
+        if (object.empty()) engine::log("Game: the map has no escape point \"%s\"", name);
+        const Point at = objectPoint(*mMap, name);
+        mDoorPoints.push_back(Point(std::trunc(at.x), std::trunc(at.y)));
+    }
+    ActionManager* door = ActionManager::create("taijie.ani", engine::TextureCache::load("taijie.png"), 0);
+    if (!door) return;
+    mMap->addChild(door, 1, kTagDoor);
+    mMap->reorderChild(door, 0);
+    door->setVisible(false);
+    door->setPosition(-200, -200);
+}
+
+// The two teleport doors of a two-boss level, hidden at "men1" and "men2" until the first kill.
+void Game::addCsdoor() {
+    char name[16];
+    for (int i = 1; i <= 2; ++i) {
+        ActionManager* csdoor = ActionManager::create("csz.ani", engine::TextureCache::load("csz.png"), 0);
+        if (!csdoor) continue;
+        std::snprintf(name, sizeof name, "men%d", i);
+        const Point at = objectPoint(*mMap, name);
+        mMap->addChild(csdoor, 0, 1000 + i);
+        csdoor->setPosition(std::trunc(at.x), std::trunc(at.y));
+        csdoor->setVisible(false);
+    }
+}
+
+// The skill effects and the revive effects, all hidden until used.
+void Game::addJineng() {
+    ActionManager* hero = player();
+    const Point centre(size.width / 2, size.height / 2);
+    auto make = [](const char* file, const char* texture, int action) {
+        return ActionManager::create(file, engine::TextureCache::load(texture), action);
+    };
+    auto hide = [](ActionManager* effect) {
+        if (effect) effect->setVisible(false);
+        return effect;
+    };
+
+    engine::RefVector<engine::Texture> flash;
+    flash.pushBack(engine::TextureCache::load("jineng_1.png"));
+    flash.pushBack(engine::TextureCache::load("jineng_2.png"));
+    jinengPre = hide(ActionManager::create("jineng.ani", flash, 0));
+    if (jinengPre) {
+        jinengPre->setLoops(1);
+        jinengPre->setPosition(centre);
+        addChild(jinengPre, 1, kTagJinengPre);
+    }
+    leijieAni = hide(make("leijie.ani", "leijie.png", 0));
+    if (leijieAni) {
+        leijieAni->setPosition(centre);
+        addChild(leijieAni, 1);
+    }
+    cishaAni = hide(make("cisha.ani", "cisha.png", 0));
+    if (cishaAni) {
+        cishaAni->setLoops(1);
+        cishaAni->setPosition(centre);
+        addChild(cishaAni, 1);
+    }
+    if (hero) {
+        canyingAni = hide(make("canying.ani", "canying.png", 2));
+        if (canyingAni) hero->addChild(canyingAni, 102);
+        hudunAni = hide(make("hudun.ani", "hudun.png", 1));
+        if (hudunAni) hero->addChild(hudunAni, 0);
+        yinshenAni = hide(make("yingshen.ani", "yingshen.png", 0));
+        if (yinshenAni) hero->addChild(yinshenAni, 0);
+        longAni = hide(make("long.ani", "long.png", 0));
+        if (longAni) hero->addChild(longAni, 1);
+        fuhuoAni = hide(make("fuhuo.ani", "fuhuo.png", 0));
+        if (fuhuoAni) hero->addChild(fuhuoAni, 1);
+    }
+    fsAni = hide(make("fs.ani", "fs.png", 0));
+    if (fsAni) {
+        fsAni->setPosition(50, 50);
+        fsAni->setScale(1.3f);
+        addChild(fsAni, 1);
+    }
+    reliveAni = hide(make("hudun.ani", "hudun.png", 0));
+    if (reliveAni) {
+        reliveAni->setPosition(50, 50);
+        addChild(reliveAni, 1);
+    }
 }

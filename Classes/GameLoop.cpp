@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "BossDart.h"
 #include "Data.h"
 #include "Game.h"
+#include "GuardSquad.h"
+#include "HRocker.h"
 #include "Menu.h"
+#include "XControlLayer.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -67,13 +71,14 @@ ActionManager* Game::player() const { return mMap ? figure(mMap->childByTag(kTag
 ActionManager* Game::feibiao() const { return mMap ? figure(mMap->childByTag(kTagFeibiao)) : nullptr; }
 engine::ProgressNode* Game::clockNode() const { return dynamic_cast<engine::ProgressNode*>(childByTag(kTagClock)); }
 engine::ProgressNode* Game::alertBar() const { return dynamic_cast<engine::ProgressNode*>(childByTag(kTagAlertBar)); }
-engine::Layer* Game::controlLayer() const { return dynamic_cast<engine::Layer*>(childByTag(kTagControlLayer)); }
+XControlLayer* Game::controlLayer() const { return dynamic_cast<XControlLayer*>(childByTag(kTagControlLayer)); }
 
 // --- Start of play ------------------------------------------------------------------------------------
 
 void Game::startPlay() {
     if (beginMove || !playerLive || mMapFailed) return;
-    const Data& data = *Data::shareData();
+    Data& data = *Data::shareData();
+    data.isPreShop = false;  // whatever opened before play has closed by now
     schedule(ENGINE_METHOD(Game, mUpdate), 0.02f);
     schedule(ENGINE_METHOD(Game, playerjiguan), 4.0f);
     if (data.jiguangNum != 0) startJiguang();
@@ -220,54 +225,26 @@ void Game::everyShiji() {
 // After a kill by assassination: the last kill opens the escape door (in the tutorial with its
 // hints), an earlier one the teleport doors to the next boss.
 void Game::openDoorsAfterKill(ActionManager* hero) {
+    (void)hero;
     const Data& data = *Data::shareData();
-    ActionManager* door = figure(mMap->childByTag(kTagDoor));
-    if (killBossNum == data.bossNum) {
-        if (!door || door->isVisible()) return;
-        if (mDoorPoints.size() >= 2) {
-            const Point at = hero->position();
-            // The farther candidate; the second one on a tie.
-            door->setPosition(distance(at, mDoorPoints[0]) > distance(at, mDoorPoints[1]) ? mDoorPoints[0]
-                                                                                            : mDoorPoints[1]);
-        }
-        door->setVisible(true);
-        door->playActionIndex(0, -1);
-        if (data.isJiaoxue) {
-            dialogueOver(4);
-            if (data.jiaoxueStep == 1) {
-                if (mControlModel == 1) stopYaogan();
-                openDialogue(2, 0);
-                if (mControlModel != 1) {
-                    if (engine::Node* marker = mMap->childByTag(kTagZhishi)) marker->setVisible(false);
-                }
-                if (ActionManager* arrow = figure(mMap->childByTag(kTagJiaoxueArrow))) {
-                    arrow->setPosition(door->position());
-                    arrow->setVisible(true);
-                    arrow->playActionIndex(0, -1);
-                }
-            }
-        }
-    } else {
-        for (int tag : {kTagCsdoor1, kTagCsdoor2}) {
-            ActionManager* csdoor = figure(mMap->childByTag(tag));
-            if (csdoor && !csdoor->isVisible()) {
-                csdoor->setVisible(true);
-                csdoor->playActionIndex(0, -1);
-            }
-        }
-        if (engine::KeyValueStore::shared().getBool("CSJIAOXUE", true)) {
-            ActionManager* arrow =
-                ActionManager::create("jiantou.ani", engine::TextureCache::load("jiantou.png"), 0);
-            arrow->setLoops(-1);
-            arrow->setActionSpeed(0.05f);
-            arrow->setScale(0.8f);
-            if (engine::Node* first = mMap->childByTag(kTagCsdoor1))
-                arrow->setPosition(first->position() + Point(0, 10));
-            mMap->addChild(arrow, 5, kTagCszArrow);
-            paseGame();
-            setTouchEnabled(false);
-            scheduleOnce(ENGINE_METHOD(Game, cszdialogue), 0.5f);
-        }
+    if (killBossNum != data.bossNum) {
+        openCsdoors();
+        return;
+    }
+    if (!showEscapeDoor() || !data.isJiaoxue) return;
+    dialogueOver(4);
+    if (data.jiaoxueStep != 1) return;
+    if (mControlModel == 1) stopYaogan();
+    openDialogue(2, 0);
+    if (mControlModel != 1) {
+        if (engine::Node* marker = mMap->childByTag(kTagZhishi)) marker->setVisible(false);
+    }
+    ActionManager* arrow = figure(mMap->childByTag(kTagJiaoxueArrow));
+    engine::Node* door = mMap->childByTag(kTagDoor);
+    if (arrow && door) {
+        arrow->setPosition(door->position());
+        arrow->setVisible(true);
+        arrow->playActionIndex(0, -1);
     }
 }
 
@@ -430,7 +407,10 @@ std::optional<Point> Game::firstBossPosition() const {
 void Game::gotoShaop() {
     if (!playerLive) return;
     // The shop fills this: paseGame() and the shop layer at z 50, whose closing calls shopCallback.
-    shopCallback();
+    // Until then the level goes on as if it had been closed at once, without the pause and resume
+    // around it; the pre-level mark stays until play starts.
+    updateStockLabels();
+    if (Data::shareData()->isPreShop) deluIsshow(0);
 }
 
 void Game::shopCallback() {
@@ -487,11 +467,33 @@ void Game::keyBackClicked() {
 
 void Game::keyMenuClicked() {}
 
+// --- Guards, bosses and the dart ---------------------------------------------------------------------------
+
+GuardLevel Game::guardLevel() {
+    GuardLevel level;
+    level.layer = this;
+    level.map = mMap;
+    level.guards = &baobiaoArray;
+    level.bosses = &bossArray;
+    level.delegate = this;
+    level.isFind = &isFind;
+    level.isWudi = mIsWudi;
+    level.restoreMusic = [this] { addBgMusic(); };
+    level.openDialogue = [this](int first, int second) { openDialogue(first, second); };
+    return level;
+}
+
+void Game::checkBaobShiYe() { GuardVision::checkBaobShiYe(guardLevel()); }
+void Game::playerisfind() { GuardVision::playerisfind(guardLevel()); }
+void Game::startBaobiaoXunluo() { GuardSquad::startBaobiaoXunluo(baobiaoArray, pa, mMap); }
+void Game::stopBaobiao() { GuardSquad::stopBaobiao(baobiaoArray); }
+void Game::resumeBaobiao() { GuardSquad::resumeBaobiao(baobiaoArray); }
+void Game::fasheFeibiao(int direction) { launchPlayerDart(feibiao(), direction); }
+void Game::markBossDead(ActionManager* boss) { setBossDead(boss); }
+void Game::moveBosses() { moveLevelBosses(bossArray); }
+
 // --- Operations of later features (empty until they land) -----------------------------------------------
 
-void Game::checkAttack() {}         // combat: boss contact and dart kills, guard fire, escape door
-void Game::checkBaobShiYe() {}      // guard vision: the detection pass
-void Game::playerisfind() {}        // guard vision: the camera / insect-egg alarm
 void Game::checkCsdoor() {}         // doors: teleport test
 void Game::checkdianliu() {}        // floor traps: electric currents
 void Game::checkjiankong() {}       // cameras
@@ -514,23 +516,9 @@ void Game::changejiankong() {}      // cameras: turn them
 void Game::playjian() {}            // floor traps: fire the arrows
 void Game::playzhuzi() {}           // floor traps: raise the spikes
 void Game::startJiguang() {}        // laser gates: Jiguang::playJiguang for every gate
-void Game::startBaobiaoXunluo() {}  // guards: every guard's patrol with a copy of pa
-void Game::stopBaobiao() {}         // guards: freeze them
-void Game::resumeBaobiao() {}       // guards: unfreeze them
-void Game::movetoBoss(float dt) { (void)dt; }     // combat: send a guard to the boss every 10 s
-void Game::timeOut() {}             // outcomes: the time-out sequence and the failure screen
-void Game::playerDieAction(float dt) { (void)dt; }    // outcomes: the death overlay darkens over 1 s
-void Game::popFailLayer(float dt) { (void)dt; }       // outcomes: the failure screen
-void Game::prefuhuoAction(float dt) { (void)dt; }     // outcomes: revive, first phases
-void Game::playerfuhuoAction(float dt) { (void)dt; }  // outcomes: revive, her revive action
-void Game::cancleWudi(float dt) { (void)dt; }         // skills: end of the protection after a revive
-void Game::playcisha1(float dt) { (void)dt; }     // skills: assassination effect, first beat
-void Game::playcisha2(float dt) { (void)dt; }     // skills: assassination effect, second beat
-void Game::cszdialogue(float dt) { (void)dt; }    // tutorial: the teleport-door hint
+void Game::paseJiguang() {}         // laser gates: pause every gate
+void Game::resumeJigung() {}        // laser gates: resume every gate
 void Game::addGuangquan() {}        // tutorial: glow ring of a hazard introduction
-void Game::fasheFeibiao(int direction) { (void)direction; }  // dart: Biao::fasheBiao and its flight direction
-void Game::markBossDead(ActionManager* boss) { (void)boss; }  // bosses: isDead = true
-void Game::moveBosses() {}          // bosses: Boss::mubiaoMove for every boss that is not dead
 void Game::jiaoxuezhezhao(int button) { (void)button; }  // tutorial: one control button usable, the mask up
 void Game::jiaoxueCallback1(float dt) { (void)dt; }      // tutorial: stage 1 follow-up dialogue (3, 0)
 void Game::changemodel(float dt) { (void)dt; }           // tutorial: stage 2 control-mode dialogue (0, 6)
@@ -543,8 +531,157 @@ void Game::playCanying() {}         // skills: afterimage
 void Game::playYinshen() {}         // skills: stealth
 void Game::playHudun() {}           // skills: shield
 void Game::playBisha() {}           // skills: thunder strike
-void Game::paseGame() {}            // pause: stop the level
-void Game::resumeGame() {}          // pause: resume the level
 void Game::dialogueJiguanOver() {}  // tutorial: hazard introduction over
 void Game::openCszCallback() {}     // doors: open the teleport door
 void Game::relifecallback() {}      // skills: revive-pack grant
+void Game::canyingChixu(float dt) { (void)dt; }  // skills: the afterimage's duration
+void Game::huduChixu(float dt) { (void)dt; }     // skills: the shield's duration
+void Game::leijieChixu(float dt) { (void)dt; }   // skills: the thunder strike's duration
+
+// The end of stealth.
+void Game::yinshenChixu(float dt) {
+    (void)dt;
+    endYinshen();
+}
+
+// --- Pause -----------------------------------------------------------------------------------------------------
+
+// Everything of the level holds still: guards, her moves, the death or revive step under way, the
+// clock and the alert bar, the music and every timer of the layer.
+void Game::paseGame() {
+    stopBaobiao();
+    beginMove = false;
+    mIsPause = true;
+    ActionManager* hero = player();
+    if (hero) hero->stopAllActions();
+    if (!playerLive) {
+        if (hero && hero->getActionIndex() == 24 && hero->getIsPlay())
+            hero->pause();
+        else if (fsAni && fsAni->isVisible())
+            fsAni->pause();
+        else if (reliveAni && reliveAni->isVisible())
+            reliveAni->pause();
+        else if (fuhuoAni && fuhuoAni->isVisible())
+            fuhuoAni->pause();
+    }
+    if (engine::Node* clock = clockNode()) clock->pause();
+    if (engine::Node* bar = alertBar()) bar->pause();
+    engine::Audio::instance().pauseMusic();
+    unscheduleAllCallbacks();
+    if (Data::shareData()->jiguangNum > 0) paseJiguang();
+}
+
+// Builds the controls again for a control mode changed while paused.
+void Game::changeControlMode() {
+    Data& data = *Data::shareData();
+    mControlModel = data.controlModel;
+    data.lastControlModel = mControlModel;
+    if (mControlModel == 2) {
+        if (mRocker) {
+            removeChild(mRocker);
+            mRocker = nullptr;
+        }
+        mSpeed = data.tapStepTime;
+        mAstar = xAstar::create();
+    } else {
+        mAstar.reset();
+        if (mMap) mMap->removeChildByTag(kTagZhishi);
+    }
+    // The pause layer is the old control layer's child and goes with it.
+    removeChildByTag(kTagControlLayer);
+    if (XControlLayer* controls = XControlLayer::create()) {
+        controls->setControlDelegate(this);
+        addChild(controls, 10, kTagControlLayer);
+    }
+    if (mControlModel == 2) {
+        if (mMap) addZhishi();
+    } else {
+        addYaogan();
+        mSpeed = data.rockerSpeed;
+    }
+    placeHud();
+}
+
+void Game::resumeGame() {
+    Data& data = *Data::shareData();
+    if (data.controlModel != data.lastControlModel) changeControlMode();
+    beginMove = !data.isPreShop;
+    mIsPause = false;
+    GuardVision::quxiaoXunluo(&isFind);
+    ActionManager* hero = player();
+    engine::ProgressNode* clock = clockNode();
+    engine::ProgressNode* bar = alertBar();
+    const auto* firstBoss = dynamic_cast<Boss*>(bossArray.at(0));
+
+    if (playerLive) {
+        if (data.isPreShop) {
+            unschedule("Game::mUpdate");
+            unschedule("Game::movetoBoss");
+            unschedule("Game::playerjiguan");
+        } else {
+            if (clock) clock->resume();
+            if (bar) bar->resume();
+            engine::Audio::instance().resumeMusic();
+            schedule(ENGINE_METHOD(Game, mUpdate), 0.02f);
+            schedule(ENGINE_METHOD(Game, movetoBoss), 10.0f);
+            schedule(ENGINE_METHOD(Game, playerjiguan), 4.0f);
+        }
+        if (isLeijie)
+            schedule(ENGINE_METHOD(Game, leijieChixu), 1.0f);
+        else if (mIsWudi)
+            cancleWudi(0);
+        else
+            resumeBaobiao();
+        if (isCanying) schedule(ENGINE_METHOD(Game, canyingChixu), data.jiasuTime / 10);
+        if (isHudun) schedule(ENGINE_METHOD(Game, huduChixu), data.huTime / 10);
+        if (isYinshen) yinshenChixu(0);
+        if (!data.isJiaoxue) {
+            schedule(ENGINE_METHOD(Game, changetime), 1.0f);
+        } else {
+            if (data.jiaoxueStep != 4 && firstBoss && !firstBoss->isDead)
+                schedule(ENGINE_METHOD(Game, callback4), 0.1f);
+            if (data.jiaoxueStep == 3) schedule(ENGINE_METHOD(Game, updateplayer), 0.01f);
+        }
+        if (data.jiguangNum > 0) resumeJigung();
+    } else {
+        // A death or revive paused on its way goes on from where it stopped.
+        engine::Node* overlay = mMap ? mMap->childByTag(kTagDeathOverlay) : nullptr;
+        if (data.isJiaoxue) {
+            if (overlay && overlay->opacity() <= 250) {
+                overlay->setOpacity(250);
+                if (hero) hero->resume();
+            }
+            if (hero && hero->getActionIndex() == 24) {
+                if (fsAni && fsAni->isVisible())
+                    fsAni->resume();
+                else if (reliveAni && reliveAni->isVisible())
+                    reliveAni->resume();
+                schedule(ENGINE_METHOD(Game, prefuhuoAction), 0.1f);
+            } else if (fuhuoAni && fuhuoAni->isVisible()) {
+                fuhuoAni->resume();
+                schedule(ENGINE_METHOD(Game, playerfuhuoAction), 0.1f);
+            }
+        } else if (playerdieindex == 1) {
+            if (overlay) overlay->setOpacity(250);
+            if (hero) hero->resume();
+            scheduleOnce(ENGINE_METHOD(Game, popFailLayer), 1.5f);
+        } else if (playerdieindex == 3) {
+            if (fuhuoAni && fuhuoAni->isVisible()) {
+                fuhuoAni->resume();
+                schedule(ENGINE_METHOD(Game, playerfuhuoAction), 0.1f);
+            } else if (fsAni && fsAni->isVisible()) {
+                fsAni->resume();
+                schedule(ENGINE_METHOD(Game, prefuhuoAction), 0.1f);
+            } else if (reliveAni && reliveAni->isVisible()) {
+                reliveAni->resume();
+                schedule(ENGINE_METHOD(Game, prefuhuoAction), 0.1f);
+            }
+        }
+    }
+
+    if (data.isPreShop) {
+        if (clock) clock->stopAllActions();
+        if (bar) bar->pause();
+        data.isPreShop = false;
+    }
+}

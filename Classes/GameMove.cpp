@@ -6,6 +6,7 @@
 #include "Data.h"
 #include "Game.h"
 #include "HRocker.h"
+#include "XControlLayer.h"
 #include "engine/actions.h"
 #include "engine/log.h"
 

@@ -16,6 +16,7 @@
 #include "Game.h"
 #include "HRocker.h"
 #include "XCSVParse.h"
+#include "XControlLayer.h"
 #include "engine/action.h"
 #include "engine/actions.h"
 #include "engine/director.h"
@@ -522,10 +523,13 @@ TEST_F(MovementTest, ATapWalksTheFoundPathTileByTile) {
 
         Point from = start;
         int walk = -1;
+        bool first = true;
         for (const Point& tile : tiles) {
             const Point centre = game->positonForTileCoord(tile);
             walk = walkTowards(from, centre);
-            EXPECT_EQ(she()->getActionIndex(), walk);
+            // The tap's release reaches the control layer, which stands her up for the first step.
+            EXPECT_EQ(she()->getActionIndex(), first ? standingAfter(walk) : walk);
+            first = false;
             EXPECT_EQ(she()->getLoops(), -1);
             const std::vector<engine::ActionInfo> running = runtime_.director().actionRunner().actionsOf(she());
             ASSERT_EQ(running.size(), 1u);
@@ -661,7 +665,8 @@ TEST_F(MovementTest, StageThreeCheckpointsFireOnceEach) {
     Game* game = enterLevel(1);
     EXPECT_TRUE(game->isScheduled("Game::updateplayer"));
     ASSERT_TRUE(point1 && point2 && point3 && point4);
-    // Stand-ins for the bosses' and guards' figures.
+    // Stand-ins for the bosses' and guards' figures (the map's own boss is left out).
+    game->bossArray.clear();
     ActionManager* boss = ActionManager::create("boss1.ani", engine::TextureCache::load("boss1_1.png"), 0);
     boss->setPosition(700, 400);
     game->mMap->addChild(boss, 50);
