@@ -598,6 +598,11 @@ private:
                 !readProperties(child, objectWhere, object.properties))
                 return false;
             if (object.width < 0 || object.height < 0) return fail(objectWhere + " has a negative size");
+            // Far beyond any map (65536 tiles of 4096 points), yet small enough that the flip below,
+            // sums like x + width and conversions to float all stay finite.
+            constexpr double kFar = 1e9;
+            if (std::fabs(object.x) > kFar || std::fabs(fileY) > kFar || object.width > kFar || object.height > kFar)
+                return fail(objectWhere + " lies too far outside the map");
             object.gid = static_cast<std::uint32_t>(gid) & kMaxGid;
             // A tile object's y is already its bottom edge in the file.
             object.y = mapHeight - fileY - (gid != 0 ? 0.0 : object.height);
