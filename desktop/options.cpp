@@ -180,6 +180,8 @@ are applied just before frame F runs, so touches and keys reach the game in fram
 screenshot or dump at F shows the state after frames 0..F-1 (F frames). "--frames N" equals a
 final "N screenshot" / "N dump". Trace lines (SILENTPETAL_TRACE=1 adds the engine trace to the
 dump) number frames from 1, so script frame F appears there as F + 1.
+SILENTPETAL_WRITE_LOG=PATH appends a journal to PATH for crash tests: "frame N" as frame N
+starts, "begin KEY TEXT" before and "done KEY TEXT" after each store write that reaches the file.
 
 Exit status: 0 done, 1 an output could not be written or the window could not open,
 2 bad options or a bad script.

@@ -112,6 +112,7 @@ void Session::runFrame(double dt) {
         for (auto it = inputs_.rbegin(); it != inputs_.rend() && it->frame == frames_; ++it)
             if (it->what != "background" && it->what != "foreground") it->dropped = true;
     }
+    writeLog_.frame(frames_);
     if (headless_)
         runtime_.stepFrame();
     else

@@ -14,6 +14,7 @@
 #include "engine/touch.h"
 #include "options.h"
 #include "script.h"
+#include "write_log.h"
 
 namespace host {
 
@@ -88,6 +89,7 @@ private:
     bool inBackground_ = false;
     int failedOutputs_ = 0;
     std::vector<InputRecord> inputs_;
+    WriteLog writeLog_;  // before prepare() opens the store, so --set writes are in the journal
 };
 
 }  // namespace host

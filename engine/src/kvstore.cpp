@@ -94,6 +94,11 @@ int queryRows(sqlite3* db, const char* sql, std::vector<std::vector<std::string>
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+KeyValueStore::WriteObserver& writeObserver() {
+    static KeyValueStore::WriteObserver observer;
+    return observer;
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -138,6 +143,8 @@ std::string KeyValueStore::defaultDirectory() {
 }
 
 KeyValueStore::~KeyValueStore() { closeDatabase(); }
+
+void KeyValueStore::setWriteObserver(WriteObserver observer) { writeObserver() = std::move(observer); }
 
 bool KeyValueStore::isValidKey(std::string_view key) {
     if (key.empty() || key.size() > kMaxKeyLength) return false;
@@ -537,11 +544,14 @@ void KeyValueStore::store(std::string_view key, std::string text) {
     entry.saved = false;
     if (!db_) return;
 
+    const WriteObserver& observer = writeObserver();
+    if (observer) observer(WritePhase::Begin, it->first, entry.text);
     sqlite3_bind_text(upsert_, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
     sqlite3_bind_text(upsert_, 2, entry.text.data(), static_cast<int>(entry.text.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(upsert_);
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
+    if (observer) observer(rc == SQLITE_DONE ? WritePhase::Done : WritePhase::Failed, it->first, entry.text);
     if (rc == SQLITE_DONE) {
         entry.saved = true;
     } else {

@@ -41,6 +41,7 @@
 // one cached prepared statement. One thread only, like the rest of the engine.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -104,6 +105,16 @@ public:
     const std::string& movedAsidePath() const { return movedAside_; }
 
     static bool isValidKey(std::string_view key);
+
+    // Crash tests need to know which writes had reached the file when a process died (the host
+    // keeps a journal of them under SILENTPETAL_WRITE_LOG). The observer hears of every write that
+    // goes to the file: Begin just before the commit starts, then Done once it is durable or Failed
+    // when it was refused. Writes the store skips (the file already holds the text) and writes of a
+    // store in memory are not reported. One observer for the process, any store; an empty function
+    // removes it. It must not write to a store.
+    enum class WritePhase { Begin, Done, Failed };
+    using WriteObserver = std::function<void(WritePhase phase, std::string_view key, std::string_view text)>;
+    static void setWriteObserver(WriteObserver observer);
 
 private:
     struct Entry {
