@@ -330,6 +330,7 @@ void playTrapDeath(const TrapDeathScene& scene) {
     isHudun = false;
     if (isYinshen) {
         isYinshen = false;
+        if (ninja) ninja->setOpcity(255);
         if (scene.yinshenAni) scene.yinshenAni->setVisible(false);
         if (scene.yinBar) {
             scene.yinBar->stopAllActions();

@@ -346,6 +346,7 @@ TEST_F(TrapsTest, TrapDeathStopsTheLevelOnceAndHandsOverToTheFailureScreen) {
     playerLive = true;
     isYinshen = isHudun = isCanying = true;
     ischuansong = false;
+    ninja->setOpcity(128);  // in stealth
     runtime_.stepFrames(10);
 
     int dieCalls = 0, failCalls = 0, door = 0;
@@ -373,6 +374,7 @@ TEST_F(TrapsTest, TrapDeathStopsTheLevelOnceAndHandsOverToTheFailureScreen) {
     EXPECT_EQ(ninja->getLoops(), 1);
     EXPECT_EQ(ninja->zOrder(), 50);
     EXPECT_FALSE(isYinshen || isHudun || isCanying);
+    EXPECT_EQ(ninja->opcity, 255);  // out of stealth
     EXPECT_FALSE(yinshen->isVisible() || bar->isVisible() || barBg->isVisible() || hudun->isVisible());
     EXPECT_EQ(bar->runningActionCount(), 0u);
     EXPECT_TRUE(static_cast<Baobiao*>(guards_[0])->isStop);
