@@ -8,6 +8,7 @@
 #include "Loading.h"
 #include "LoginDays.h"
 #include "Menu.h"
+#include "ShopLayer.h"
 #include "XCSVParse.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -268,12 +269,14 @@ void ChooseG::gotoGame(int level) {
 void ChooseG::exitgame() { leaveTo(Menu::scene(), 0.1f, false); }
 
 void ChooseG::gotoShop() {
-    // The shop layer is not in the game yet; until it is, the button and the first-upgrade opening
-    // only log. Wiring it: unless childByTag(kShopTag) is already there,
-    //     ShopLayer* shop = ShopLayer::create();
-    //     shop->setCallBack(this, &ChooseG::shopcallback);
-    //     addChild(shop, kShopZ, kShopTag);
-    engine::log("ChooseG: shop requested");
+    if (childByTag(kShopTag)) return;
+    ShopLayer* shop = ShopLayer::create();
+    if (!shop) {
+        engine::log("ChooseG: the shop could not be built");
+        return;
+    }
+    shop->setCallBack(this, &ChooseG::shopcallback);
+    addChild(shop, kShopZ, kShopTag);
 }
 
 void ChooseG::shopcallback() { removeChildByTag(kShopTag, true); }

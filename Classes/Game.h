@@ -95,7 +95,7 @@ public:
     void addProgress();
     void addStockCounts();
     // Overlays and stock counts to the places of the control mode in force.
-    void placeHud();
+    void layoutHud();
     void addZhishi();
     void openLevel();
     void addJiaoxueStart();
@@ -159,6 +159,14 @@ public:
     void startBaobiaoXunluo();
     void stopBaobiao();
     void resumeBaobiao();
+    // Summons the nearest free guard to a point (a camera or insect-egg alarm).
+    void baobiaoxunluo(engine::Point point);
+    // The end of a camera or insect-egg alarm.
+    void quxiaoXunluo();
+    // Tutorial: the second guard walks back to its place.
+    void baobiaoresume();
+    // What the guard vision needs of the level, for one pass.
+    GuardLevel guardLevel();
     void movetoBoss(float dt);
     void updateplayer(float dt);
     virtual void timeOut();
@@ -251,8 +259,8 @@ public:
     void huduChixu(float dt);
     void leijieChixu(float dt);
     void yinshenChixu(float dt);
-    // A control mode changed in the pause layer: the controls of the new mode.
-    void changeControlMode();
+    // A fresh control layer for the current mode, the level as its delegate (tag 2020, z 10).
+    void replaceControlLayer();
 
     // Nodes found by tag (null when absent).
     ActionManager* player() const;
@@ -301,17 +309,14 @@ public:
     engine::RefPtr<engine::Sprite> mYinBarBg;
     engine::RefPtr<ActionManager> jinengPre, canyingAni, leijieAni, hudunAni, yinshenAni, cishaAni, longAni;
     engine::RefPtr<ActionManager> fuhuoAni, fsAni, reliveAni;
-    // The multiplication signs of the six stock counts, in the order thunder strike, dart,
-    // speed-up, stealth, shield, revive.
-    engine::RefVector<engine::Sprite> mStockSigns;
+    // The multiplication signs beside the six stock counts.
+    engine::RefPtr<engine::Sprite> feibiaoSign, bishaSign, canyingSign, yinshenSign, hudunSign, reliveSign;
 
 private:
     void openDoorsAfterKill(ActionManager* hero);
     void endSkillsAtDeath();
     void cancelTransit();
     void addDeathOverlay();
-    // What the guard vision needs of the level, for one pass.
-    GuardLevel guardLevel();
     // The opening of every move: nothing while a teleport runs (false); stealth ends; the walking
     // action starts (the assassination action during a kill).
     bool startStep(int walkAction, int killAction);

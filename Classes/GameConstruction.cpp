@@ -265,7 +265,7 @@ void Game::addProgress() {
     bishaCd = engine::ProgressNode::createWithFile("cd_1.png");
     for (engine::ProgressNode* overlay : {canyingCd.get(), yinshenCd.get(), hudunCd.get(), bishaCd.get()})
         addChild(overlay, 11);
-    placeHud();
+    layoutHud();
 }
 
 void Game::addStockCounts() {
@@ -276,66 +276,59 @@ void Game::addStockCounts() {
     if (data.huNum == 0) data.huNum = 1;
 
     // A multiplication sign from the count sheet, then the count with its bottom-left beside it.
-    mStockSigns.clear();
-    auto count = [&](int value, int z) {
-        engine::Sprite* sign = engine::Sprite::createWithFile(kCountSheet, engine::Rect(260, 0, 26, 32));
+    auto count = [&](int value, int z, engine::RefPtr<engine::Sprite>& sign) {
+        sign = engine::Sprite::createWithFile(kCountSheet, engine::Rect(260, 0, 26, 32));
         engine::LabelAtlas* label = engine::LabelAtlas::create(number(value), kCountSheet, 26, 32, '0');
         sign->setScale(0.7f);
         label->setScale(0.7f);
         addChild(sign, z);
         addChild(label, z);
-        mStockSigns.pushBack(sign);
         return label;
     };
-    bishaLabel = count(data.bishaNum, 50);
-    feibiaoLabel = count(data.feibNum, 50);
-    canyingLabel = count(data.jiasuNum, 50);
-    yinshenLabel = count(data.yinNum, 50);
-    hudunLabel = count(data.huNum, 50);
-    reliveLabel = count(data.relive, 2);
-    placeHud();
+    bishaLabel = count(data.bishaNum, 50, bishaSign);
+    feibiaoLabel = count(data.feibNum, 50, feibiaoSign);
+    canyingLabel = count(data.jiasuNum, 50, canyingSign);
+    yinshenLabel = count(data.yinNum, 50, yinshenSign);
+    hudunLabel = count(data.huNum, 50, hudunSign);
+    reliveLabel = count(data.relive, 2, reliveSign);
+    layoutHud();
 }
 
 // The cooldown overlays and the stock counts beside the buttons of the control mode in force.
-void Game::placeHud() {
+void Game::layoutHud() {
     const float w = size.width;
     const float h = size.height;
     const bool rocker = mControlModel == 1;
-    const struct {
-        engine::ProgressNode* overlay;
-        Point mode1, mode2;
-    } overlays[] = {
-        {canyingCd, Point(w - 35, 0.3f * h), Point(0.2f * w, 30)},
-        {yinshenCd, Point(w - 120, 0.25f * h), Point(0.35f * w, 30)},
-        {hudunCd, Point(0.82f * w, 50), Point(0.65f * w, 30)},
-        {bishaCd, Point(0.45f * w, 35), Point(0.5f * w, 30)},
-    };
-    for (const auto& o : overlays)
-        if (o.overlay) o.overlay->setPosition(rocker ? o.mode1 : o.mode2);
-
-    const struct {
+    auto at = [rocker](Point mode1, Point mode2) { return rocker ? mode1 : mode2; };
+    if (canyingCd) canyingCd->setPosition(at(Point(w - 35, 0.3f * h), Point(0.2f * w, 30)));
+    if (yinshenCd) yinshenCd->setPosition(at(Point(w - 120, 0.25f * h), Point(0.35f * w, 30)));
+    if (hudunCd) hudunCd->setPosition(at(Point(0.82f * w, 50), Point(0.65f * w, 30)));
+    if (bishaCd) bishaCd->setPosition(at(Point(0.45f * w, 35), Point(0.5f * w, 30)));
+    struct Count {
+        engine::Sprite* sign;
         engine::LabelAtlas* label;
-        Point signMode1, countMode1, signMode2, countMode2;
-    } counts[] = {
-        {bishaLabel, Point(0.52f * w, 35), Point(0.54f * w, 20), Point(0.5f * w - 5, 15), Point(0.5f * w, 5)},
-        {feibiaoLabel, Point(w - 70, 25), Point(w - 60, 15), Point(0.8f * w + 15, 10), Point(0.8f * w + 20, 0)},
-        {canyingLabel, Point(w - 35, 0.3f * h - 30), Point(w - 25, 0.3f * h - 40), Point(0.2f * w, 10),
-         Point(0.2f * w + 10, 0)},
-        {yinshenLabel, Point(w - 120, 0.25f * h - 30), Point(w - 110, 0.25f * h - 40), Point(0.35f * w, 10),
-         Point(0.35f * w + 10, 0)},
-        {hudunLabel, Point(0.82f * w, 20), Point(0.82f * w + 10, 10), Point(0.65f * w, 10), Point(0.65f * w + 10, 0)},
-        {reliveLabel, Point(0.71f * w, 13), Point(0.72f * w, 0), Point(90, 13), Point(95, 0)},
+        Point sign1, count1, sign2, count2;
     };
-    std::size_t i = 0;
-    for (const auto& c : counts) {
-        engine::Sprite* sign = mStockSigns.at(i++);
-        if (c.label) c.label->setPosition(rocker ? c.countMode1 : c.countMode2);
-        if (sign) sign->setPosition(rocker ? c.signMode1 : c.signMode2);
+    const Count counts[] = {
+        {bishaSign, bishaLabel, Point(0.52f * w, 35), Point(0.54f * w, 20), Point(0.5f * w - 5, 15), Point(0.5f * w, 5)},
+        {feibiaoSign, feibiaoLabel, Point(w - 70, 25), Point(w - 60, 15), Point(0.8f * w + 15, 10),
+         Point(0.8f * w + 20, 0)},
+        {canyingSign, canyingLabel, Point(w - 35, 0.3f * h - 30), Point(w - 25, 0.3f * h - 40), Point(0.2f * w, 10),
+         Point(0.2f * w + 10, 0)},
+        {yinshenSign, yinshenLabel, Point(w - 120, 0.25f * h - 30), Point(w - 110, 0.25f * h - 40),
+         Point(0.35f * w, 10), Point(0.35f * w + 10, 0)},
+        {hudunSign, hudunLabel, Point(0.82f * w, 20), Point(0.82f * w + 10, 10), Point(0.65f * w, 10),
+         Point(0.65f * w + 10, 0)},
+        {reliveSign, reliveLabel, Point(0.71f * w, 13), Point(0.72f * w, 0), Point(90, 13), Point(95, 0)},
+    };
+    for (const Count& c : counts) {
+        if (c.sign) c.sign->setPosition(at(c.sign1, c.sign2));
+        if (c.label) c.label->setPosition(at(c.count1, c.count2));
     }
-    // Only the thunder-strike count is full size, and only in joystick mode.
-    const float bishaScale = rocker ? 1.0f : 0.7f;
-    if (bishaLabel) bishaLabel->setScale(bishaScale);
-    if (engine::Sprite* sign = mStockSigns.at(0)) sign->setScale(bishaScale);
+    // Only the thunder count changes scale with the mode.
+    const float thunderScale = rocker ? 1.0f : 0.7f;
+    if (bishaSign) bishaSign->setScale(thunderScale);
+    if (bishaLabel) bishaLabel->setScale(thunderScale);
 }
 
 void Game::updateStockLabels() {

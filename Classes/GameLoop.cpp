@@ -9,6 +9,7 @@
 #include "GuardSquad.h"
 #include "HRocker.h"
 #include "Menu.h"
+#include "ShopLayer.h"
 #include "XControlLayer.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -77,8 +78,7 @@ XControlLayer* Game::controlLayer() const { return dynamic_cast<XControlLayer*>(
 
 void Game::startPlay() {
     if (beginMove || !playerLive || mMapFailed) return;
-    Data& data = *Data::shareData();
-    data.isPreShop = false;  // whatever opened before play has closed by now
+    const Data& data = *Data::shareData();
     schedule(ENGINE_METHOD(Game, mUpdate), 0.02f);
     schedule(ENGINE_METHOD(Game, playerjiguan), 4.0f);
     if (data.jiguangNum != 0) startJiguang();
@@ -406,11 +406,15 @@ std::optional<Point> Game::firstBossPosition() const {
 
 void Game::gotoShaop() {
     if (!playerLive) return;
-    // The shop fills this: paseGame() and the shop layer at z 50, whose closing calls shopCallback.
-    // Until then the level goes on as if it had been closed at once, without the pause and resume
-    // around it; the pre-level mark stays until play starts.
-    updateStockLabels();
-    if (Data::shareData()->isPreShop) deluIsshow(0);
+    paseGame();
+    ShopLayer* shop = ShopLayer::create();
+    if (!shop) {
+        engine::log("Game: the shop could not be built");
+        shopCallback();
+        return;
+    }
+    shop->setCallBack(this, &Game::shopCallback);
+    addChild(shop, 50);
 }
 
 void Game::shopCallback() {
@@ -480,6 +484,7 @@ GuardLevel Game::guardLevel() {
     level.isWudi = mIsWudi;
     level.restoreMusic = [this] { addBgMusic(); };
     level.openDialogue = [this](int first, int second) { openDialogue(first, second); };
+    level.quxiaoXunluo = [this] { quxiaoXunluo(); };
     return level;
 }
 
@@ -488,6 +493,9 @@ void Game::playerisfind() { GuardVision::playerisfind(guardLevel()); }
 void Game::startBaobiaoXunluo() { GuardSquad::startBaobiaoXunluo(baobiaoArray, pa, mMap); }
 void Game::stopBaobiao() { GuardSquad::stopBaobiao(baobiaoArray); }
 void Game::resumeBaobiao() { GuardSquad::resumeBaobiao(baobiaoArray); }
+void Game::baobiaoxunluo(Point point) { GuardSquad::baobiaoxunluo(baobiaoArray, point, mIsWudi); }
+void Game::quxiaoXunluo() { GuardVision::quxiaoXunluo(&isFind); }
+void Game::baobiaoresume() { GuardSquad::baobiaoresume(baobiaoArray, mMap); }
 void Game::fasheFeibiao(int direction) { launchPlayerDart(feibiao(), direction); }
 void Game::markBossDead(ActionManager* boss) { setBossDead(boss); }
 void Game::moveBosses() { moveLevelBosses(bossArray); }
@@ -571,43 +579,45 @@ void Game::paseGame() {
     if (Data::shareData()->jiguangNum > 0) paseJiguang();
 }
 
-// Builds the controls again for a control mode changed while paused.
-void Game::changeControlMode() {
-    Data& data = *Data::shareData();
-    mControlModel = data.controlModel;
-    data.lastControlModel = mControlModel;
-    if (mControlModel == 2) {
-        if (mRocker) {
-            removeChild(mRocker);
-            mRocker = nullptr;
-        }
-        mSpeed = data.tapStepTime;
-        mAstar = xAstar::create();
-    } else {
-        mAstar.reset();
-        if (mMap) mMap->removeChildByTag(kTagZhishi);
-    }
-    // The pause layer is the old control layer's child and goes with it.
+// A fresh control layer for the current mode; the pause layer, a child of the old one, goes with it.
+void Game::replaceControlLayer() {
     removeChildByTag(kTagControlLayer);
-    if (XControlLayer* controls = XControlLayer::create()) {
-        controls->setControlDelegate(this);
-        addChild(controls, 10, kTagControlLayer);
+    XControlLayer* controls = XControlLayer::create();
+    if (!controls) {
+        engine::log("Game: the control layer could not be rebuilt");
+        return;
     }
-    if (mControlModel == 2) {
-        if (mMap) addZhishi();
-    } else {
-        addYaogan();
-        mSpeed = data.rockerSpeed;
-    }
-    placeHud();
+    controls->setControlDelegate(this);
+    addChild(controls, 10, kTagControlLayer);
 }
 
 void Game::resumeGame() {
     Data& data = *Data::shareData();
-    if (data.controlModel != data.lastControlModel) changeControlMode();
+    // A control mode changed in the pause layer takes effect now.
+    if (data.controlModel != data.lastControlModel) {
+        mControlModel = data.controlModel;
+        data.lastControlModel = mControlModel;
+        if (mControlModel == 2) {
+            if (mRocker) {
+                removeChild(mRocker);
+                mRocker = nullptr;
+            }
+            mSpeed = data.tapStepTime;
+            mAstar = xAstar::create();
+            replaceControlLayer();
+            if (mMap) addZhishi();
+        } else {
+            mAstar.reset();
+            if (mMap) mMap->removeChildByTag(kTagZhishi);
+            replaceControlLayer();
+            addYaogan();
+            mSpeed = data.rockerSpeed;
+        }
+        layoutHud();
+    }
     beginMove = !data.isPreShop;
     mIsPause = false;
-    GuardVision::quxiaoXunluo(&isFind);
+    quxiaoXunluo();
     ActionManager* hero = player();
     engine::ProgressNode* clock = clockNode();
     engine::ProgressNode* bar = alertBar();
@@ -636,7 +646,11 @@ void Game::resumeGame() {
         if (isHudun) schedule(ENGINE_METHOD(Game, huduChixu), data.huTime / 10);
         if (isYinshen) yinshenChixu(0);
         if (!data.isJiaoxue) {
-            schedule(ENGINE_METHOD(Game, changetime), 1.0f);
+            // Leaving the pre-level shop the clock waits for the start of play.
+            if (data.isPreShop)
+                unschedule("Game::changetime");
+            else
+                schedule(ENGINE_METHOD(Game, changetime), 1.0f);
         } else {
             if (data.jiaoxueStep != 4 && firstBoss && !firstBoss->isDead)
                 schedule(ENGINE_METHOD(Game, callback4), 0.1f);

@@ -1,6 +1,7 @@
 #include "XControlLayer.h"
 
 #include "Data.h"
+#include "PauseLayer.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -110,7 +111,10 @@ XControlLayerDelegate* XControlLayer::delegateFor(const char* operation) const {
 void XControlLayer::pauseGame() {
     engine::log("游戏暂停");
     if (XControlLayerDelegate* target = delegateFor("paseGame")) target->paseGame();
-    // The pause layer (same delegate, child at z 0, no tag) goes up here once it exists.
+    PauseLayer* pause = PauseLayer::create();
+    if (!pause) return;
+    pause->setDelegate(controlDelegate);
+    addChild(pause);
 }
 
 bool XControlLayer::pressSkill(Sprite* button, const char* pressedImage, Operation operation, const char* name) {

@@ -1,5 +1,6 @@
-// Level 1 through the real host: loading scene, the intro, the tap on the ninja that starts play,
-// and in tap mode a tap that walks her across the map.
+// Level 1 through the real host: loading scene, the shop the level opens with (its start button at
+// (690, 80) closes it), the intro, the tap on the ninja that starts play, and in tap mode a tap
+// that walks her across the map.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -60,14 +61,16 @@ protected:
     TempDir dir;
 };
 
-// Level 1 needs no pan: after the rings the level waits for the tap on her (she stands at map
-// point (100, 100), which is also her screen point); that tap starts play and the clock.
+// Level 1 needs no pan: once the shop is closed and the rings have shown, the level waits for the
+// tap on her (she stands at map point (100, 100), which is also her screen point); that tap starts
+// play and the clock.
 TEST_F(LevelStartTest, TheTapOnTheNinjaStartsPlayAndTheClock) {
     const RunResult run = level(
-        "190 dump waiting.json\n"
-        "200 tap 100 100\n"
-        "201 dump started.json\n"
-        "261 dump second.json\n");
+        "60 tap 690 80\n"
+        "250 dump waiting.json\n"
+        "260 tap 100 100\n"
+        "261 dump started.json\n"
+        "321 dump second.json\n");
     ASSERT_EQ(run.status, 0) << run.err;
 
     const Json waiting = dump("waiting.json");
@@ -100,9 +103,10 @@ TEST_F(LevelStartTest, TheTapOnTheNinjaStartsPlayAndTheClock) {
 // In tap mode the start tap lands on her own tile (no path), and the next tap walks her there.
 TEST_F(LevelStartTest, InTapModeATapAfterTheStartWalksHer) {
     const RunResult run = level(
-        "200 tap 100 100\n"
-        "230 tap 300 100\n"
-        "330 dump walked.json\n",
+        "60 tap 690 80\n"
+        "260 tap 100 100\n"
+        "290 tap 300 100\n"
+        "390 dump walked.json\n",
         {"--set", "PCONTROLMODEL=2"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Json walked = dump("walked.json");

@@ -10,6 +10,7 @@
 
 #include "ChooseG.h"
 #include "Data.h"
+#include "ShopLayer.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -236,9 +237,9 @@ TEST_F(ChooseLevelTest, AWinPlaysItsStarsOnceAndTheFirstUpgradeOpensTheShop) {
         }
 
         runtime_->stepSeconds(1.7);
-        EXPECT_FALSE(engine::logContains("ChooseG: shop requested"));
+        EXPECT_EQ(dynamic_cast<ShopLayer*>(screen->childByTag(ChooseG::kShopTag)), nullptr);
         runtime_->stepSeconds(0.2);
-        EXPECT_EQ(engine::logContains("ChooseG: shop requested"), c.shop);
+        EXPECT_EQ(dynamic_cast<ShopLayer*>(screen->childByTag(ChooseG::kShopTag)) != nullptr, c.shop);
     }
 }
 

@@ -32,6 +32,7 @@
 #include "engine/particle_node.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
+#include "pre_level_shop.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ protected:
         fs::remove_all(root_);
     }
 
-    // The level scene around a new Game, one frame in.
+    // The level scene around a new Game, one frame in, with the pre-level shop closed.
     Game* enterLevel() {
         if (runtime_.runningScene()) {
             runtime_.director().replaceScene(engine::Scene::create());
@@ -102,6 +103,9 @@ protected:
             runtime_.director().runWithScene(scene);
         runtime_.stepFrame();
         EXPECT_NE(game_->mMap, nullptr);
+        if (!Data::shareData()->isJiaoxue) {
+            EXPECT_TRUE(closePreLevelShop(runtime_, *game_));
+        }
         return game_;
     }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Data.h"
+#include "PauseLayer.h"
 #include "XControlLayer.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -101,6 +102,14 @@ protected:
         runtime_.stepFrame();
     }
     // A press and release at one point; returns what the delegate got.
+    // The pause button opens the pause layer, which swallows every later touch: take it away.
+    static void closePause(XControlLayer* controls) {
+        std::vector<engine::Node*> pauses;
+        for (engine::Node* child : controls->children())
+            if (dynamic_cast<PauseLayer*>(child)) pauses.push_back(child);
+        for (engine::Node* pause : pauses) pause->removeFromParent();
+    }
+
     Calls tapAt(Point p) {
         delegate_.calls.clear();
         down(p);
@@ -199,6 +208,7 @@ TEST_F(ControlLayerTest, EachButtonPressCallsItsOperationAndTheReleaseRestoresIt
 
             delegate_.calls.clear();
             up(at);
+            closePause(controls);
             EXPECT_EQ(delegate_.calls, press.huifuOnRelease ? Calls{"huifu"} : Calls{});
             EXPECT_EQ(imageOf(button), press.normalImage);
             EXPECT_FLOAT_EQ(controls->renshuBtn->scale(), 1.0f);
@@ -258,6 +268,7 @@ TEST_F(ControlLayerTest, ADimmedButtonEndsTheWholeEventItLandsIn) {
         event(engine::TouchPhase::Began, began);
         EXPECT_EQ(delegate_.calls, c.want);
         event(engine::TouchPhase::Ended, began);
+        closePause(controls);
     }
 }
 
@@ -297,6 +308,7 @@ TEST_F(ControlLayerTest, SkillAndPauseHitAreasStayWhereTheButtonsWereBuilt) {
     EXPECT_EQ(tapAt({560, 30}), Calls{"huifu"});
     controls->pauseBtn->setPosition(400, 200);
     EXPECT_EQ(tapAt({45, 445}), (Calls{"paseGame", "huifu"}));
+    closePause(controls);
 
     // The revive pack is tested with its current box: at 1.2 it reaches 81 instead of 75.
     EXPECT_EQ(tapAt({78, 35}), Calls{"huifu"});

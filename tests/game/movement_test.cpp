@@ -17,6 +17,7 @@
 #include "HRocker.h"
 #include "XCSVParse.h"
 #include "XControlLayer.h"
+#include "pre_level_shop.h"
 #include "engine/action.h"
 #include "engine/actions.h"
 #include "engine/director.h"
@@ -121,6 +122,9 @@ protected:
         else
             runtime_.director().runWithScene(scene);
         runtime_.stepFrame();
+        if (!Data::shareData()->isJiaoxue) {
+            EXPECT_TRUE(closePreLevelShop(runtime_, *game_));
+        }
         return game_;
     }
 
