@@ -156,6 +156,9 @@ public:
     void playjian();
     void playzhuzi();
     void startJiguang();
+    void chuansongPlayer();
+    // The trap death sequence (every deadly trap).
+    void trapDeath();
     void startBaobiaoXunluo();
     void stopBaobiao();
     void resumeBaobiao();
@@ -299,6 +302,7 @@ public:
     bool mIsPause = false;
     bool isFind = false;
     bool mIsWudi = false;
+    int chuansongDoor = 0;  // the teleport door in use: 0 none, 1 or 2
 
     engine::RefPtr<engine::Label> mTipLabel;
     engine::RefPtr<engine::LabelAtlas> feibiaoLabel, bishaLabel, canyingLabel, yinshenLabel, hudunLabel,

@@ -10,6 +10,7 @@
 #include "FaildLayer.h"
 #include "Game.h"
 #include "GuardSquad.h"
+#include "HazardDoors.h"
 #include "SuccessLayer.h"
 #include "XControlLayer.h"
 #include "engine/actions.h"
@@ -352,11 +353,7 @@ void Game::endSkillsAtDeath() {
 }
 
 // A death cuts a teleport short: she must not stay hidden and unable to move.
-void Game::cancelTransit() {
-    if (!ischuansong) return;
-    ischuansong = false;
-    if (ActionManager* hero = player()) hero->setOpcity(255);
-}
+void Game::cancelTransit() { cancelTeleport(player(), chuansongDoor); }
 
 void Game::addDeathOverlay() {
     if (!mMap->childByTag(kTagDeathOverlay)) {

@@ -2,11 +2,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "AttackedWarningLayer.h"
 #include "AwardsLayer.h"
 #include "BossDart.h"
 #include "Data.h"
 #include "Game.h"
 #include "GuardSquad.h"
+#include "Hazards.h"
+#include "HazardDoors.h"
 #include "HRocker.h"
 #include "XControlLayer.h"
 #include "XDialogueLayer.h"
@@ -386,13 +389,13 @@ void Game::addBgMusic() { engine::Audio::instance().playMusic("bgmusic1.mp3", tr
 
 // --- Builders of later features -----------------------------------------------------------------
 
-void Game::addDianliu() {}         // floor traps: electric currents
-void Game::addShexiangtou() {}     // cameras
-void Game::addjian() {}            // floor traps: arrow launchers
-void Game::addchongluan() {}       // floor traps: insect eggs
-void Game::addzhuzi() {}           // floor traps: bamboo spikes
-void Game::addjiguang() {}         // laser gates
-void Game::addWarningLayer() {}    // attacked-warning layer: tag 104, z 50, hidden
+void Game::addDianliu() { addLevelDianliu(mMap, *Data::shareData(), dianliuArray, dianliuBiaoArray); }
+void Game::addShexiangtou() { addLevelShexiangtou(mMap, *Data::shareData(), jiankongArray); }
+void Game::addjian() { addLevelJian(mMap, *Data::shareData(), jianArray, jianBiaoArray); }
+void Game::addchongluan() { addLevelChongluan(mMap, *Data::shareData(), chongluanArray); }
+void Game::addzhuzi() { addLevelZhuzi(mMap, *Data::shareData(), zhuziArray); }
+void Game::addjiguang() { addLevelJiguang(mMap, *Data::shareData(), jiguangArray); }
+void Game::addWarningLayer() { AttackedWarningLayer::addTo(this); }
 void Game::addjiaoxueJiantou() {}  // tutorial: the pointer hand (tag 106)
 void Game::updatejineng() {}       // skills: durations and cooldowns from the grades
 

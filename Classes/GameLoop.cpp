@@ -7,6 +7,8 @@
 #include "Data.h"
 #include "Game.h"
 #include "GuardSquad.h"
+#include "Hazards.h"
+#include "HazardDoors.h"
 #include "HRocker.h"
 #include "Menu.h"
 #include "ShopLayer.h"
@@ -502,13 +504,22 @@ void Game::moveBosses() { moveLevelBosses(bossArray); }
 
 // --- Operations of later features (empty until they land) -----------------------------------------------
 
-void Game::checkCsdoor() {}         // doors: teleport test
-void Game::checkdianliu() {}        // floor traps: electric currents
-void Game::checkjiankong() {}       // cameras
-void Game::checkjian() {}           // floor traps: arrows
-void Game::checkchongluan() {}      // floor traps: insect eggs
-void Game::checkzhuzi() {}          // floor traps: bamboo spikes
-void Game::checkjiguang() {}        // laser gates: hit test
+void Game::checkCsdoor() { checkLevelCsdoor(mMap, player(), chuansongDoor, [this] { chuansongPlayer(); }); }
+void Game::chuansongPlayer() { completeTeleport(mMap, player(), chuansongDoor); }
+void Game::checkdianliu() {
+    if (checkLevelDianliu(dianliuArray, dianliuBiaoArray, player(), mIsWudi) == HazardEvent::kTrapKill) trapDeath();
+}
+void Game::checkjiankong() { checkLevelJiankong(jiankongArray, player(), baobiaoArray, isFind, mIsWudi); }
+void Game::checkjian() {
+    if (checkLevelJian(jianArray, jianBiaoArray, player(), mIsWudi) == HazardEvent::kTrapKill) trapDeath();
+}
+void Game::checkchongluan() { checkLevelChongluan(chongluanArray, player(), baobiaoArray, isFind, mIsWudi); }
+void Game::checkzhuzi() {
+    if (checkLevelZhuzi(zhuziArray, player(), mIsWudi) == HazardEvent::kTrapKill) trapDeath();
+}
+void Game::checkjiguang() {
+    if (checkLevelJiguang(jiguangArray, player(), mIsWudi) == HazardEvent::kTrapKill) trapDeath();
+}
 
 // The trap clock: each hazard kind present fires every 4 s.
 void Game::playerjiguan(float dt) {
@@ -519,13 +530,13 @@ void Game::playerjiguan(float dt) {
     if (data.mujianNum > 0) playjian();
     if (data.zhuziNum > 0) playzhuzi();
 }
-void Game::playdianliu() {}         // floor traps: fire the electric currents
-void Game::changejiankong() {}      // cameras: turn them
-void Game::playjian() {}            // floor traps: fire the arrows
-void Game::playzhuzi() {}           // floor traps: raise the spikes
-void Game::startJiguang() {}        // laser gates: Jiguang::playJiguang for every gate
-void Game::paseJiguang() {}         // laser gates: pause every gate
-void Game::resumeJigung() {}        // laser gates: resume every gate
+void Game::playdianliu() { playLevelDianliu(dianliuArray); }
+void Game::changejiankong() { turnNextCamera(jiankongArray); }
+void Game::playjian() { playLevelJian(jianArray); }
+void Game::playzhuzi() { playLevelZhuzi(zhuziArray); }
+void Game::startJiguang() { startLevelJiguang(jiguangArray, mMap); }
+void Game::paseJiguang() { pauseLevelJiguang(jiguangArray); }
+void Game::resumeJigung() { resumeLevelJiguang(jiguangArray); }
 void Game::addGuangquan() {}        // tutorial: glow ring of a hazard introduction
 void Game::jiaoxuezhezhao(int button) { (void)button; }  // tutorial: one control button usable, the mask up
 void Game::jiaoxueCallback1(float dt) { (void)dt; }      // tutorial: stage 1 follow-up dialogue (3, 0)
@@ -540,7 +551,9 @@ void Game::playYinshen() {}         // skills: stealth
 void Game::playHudun() {}           // skills: shield
 void Game::playBisha() {}           // skills: thunder strike
 void Game::dialogueJiguanOver() {}  // tutorial: hazard introduction over
-void Game::openCszCallback() {}     // doors: open the teleport door
+void Game::openCszCallback() {
+    panToSecondBoss(mMap, bossArray, [this] { addGboss(); }, [this] { removeGboss(); });
+}
 void Game::relifecallback() {}      // skills: revive-pack grant
 void Game::canyingChixu(float dt) { (void)dt; }  // skills: the afterimage's duration
 void Game::huduChixu(float dt) { (void)dt; }     // skills: the shield's duration
@@ -698,4 +711,21 @@ void Game::resumeGame() {
         if (bar) bar->pause();
         data.isPreShop = false;
     }
+}
+
+// Every deadly trap ends here; a second trap in the same pass finds her dead already.
+void Game::trapDeath() {
+    TrapDeathScene scene;
+    scene.layer = this;
+    scene.map = mMap;
+    scene.guards = &baobiaoArray;
+    scene.gates = &jiguangArray;
+    scene.hudunAni = hudunAni.get();
+    scene.yinshenAni = yinshenAni.get();
+    scene.yinBar = mYinBar.get();
+    scene.yinBarBg = mYinBarBg.get();
+    scene.chuansongDoor = &chuansongDoor;
+    scene.playerDieAction = [this](float dt) { playerDieAction(dt); };
+    scene.popFailLayer = [this](float dt) { popFailLayer(dt); };
+    playTrapDeath(scene);
 }

@@ -361,6 +361,40 @@ TEST_F(CombatTest, TwoBossLevelsOpenTheTeleportDoorsAfterTheFirstKill) {
     }
 }
 
+// A death while the teleport carries her leaves nothing of it behind: she is visible and free to
+// move again after the revive, the door comes back for one use, and the cancelled arrival never
+// happens.
+TEST_F(CombatTest, ADeathInTheTeleportCancelsTheTransit) {
+    Data& data = *Data::shareData();
+    data.bossNum = 2;
+    data.baobiaoNum = 4;
+    engine::KeyValueStore::shared().setBool("CSJIAOXUE", false);  // no hint: the level runs on
+    Game* game = enterLevel();
+    settle();
+    runMainTick();
+    she()->setPosition(300, 240);
+    dartOnBoss(boss(0));
+    game->checkAttack();
+    ASSERT_TRUE(cszCanuse);
+    ASSERT_FALSE(game->mIsPause);
+    ActionManager* csdoor1 = figure(game->mMap->childByTag(Game::kTagCsdoor1));
+    she()->setPosition(csdoor1->position());
+    runtime_.stepFrames(2);
+    ASSERT_TRUE(ischuansong);
+    EXPECT_EQ(game->chuansongDoor, 1);
+    EXPECT_EQ(she()->opcity, 125);
+    EXPECT_FALSE(cszCanuse);
+
+    const Point diedAt = she()->position();
+    game->playerDie();
+    EXPECT_FALSE(ischuansong);
+    EXPECT_EQ(game->chuansongDoor, 0);
+    EXPECT_EQ(she()->opcity, 255);
+    EXPECT_TRUE(cszCanuse);
+    runtime_.stepSeconds(1.0);
+    EXPECT_EQ(she()->position(), diedAt);  // not carried to the other door
+}
+
 // --- Guard fire and death -------------------------------------------------------------------------------
 
 // An alerted guard that sees her fires on its second slot: 20 a shot, 10 under the shield; the
@@ -374,9 +408,9 @@ TEST_F(CombatTest, GuardShotsLowerHerHealthAndTheShieldHalvesThem) {
         data.jiasuNum = data.huNum = 0;
         game->canyingCd->setPercentage(50);
         game->hudunCd->setPercentage(50);
-        engine::Node* warning = engine::Node::create();
-        warning->setVisible(false);
-        game->addChild(warning, 50, Game::kTagWarningLayer);
+        engine::Node* warning = game->childByTag(Game::kTagWarningLayer);
+        ASSERT_NE(warning, nullptr);
+        EXPECT_FALSE(warning->isVisible());
         alertGuardBeforeHer(0, Point(200, 240));
         isHudun = shield;
         engine::clearCapturedLog();

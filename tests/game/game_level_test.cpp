@@ -237,9 +237,9 @@ TEST_F(GameLevelTest, StockCountsSitBesideTheButtonsAndGiveOneUseOfEachTimedSkil
 // below 75 %, the warning shows in the last ten seconds and the clock stops itself at 0:00.
 TEST_F(GameLevelTest, ClockRunsFromTheStartOfPlayToTheTimeOut) {
     ProbeGame* game = enterLevel<ProbeGame>();
-    engine::Node* warning = engine::Node::create();
-    warning->setVisible(false);
-    game->addChild(warning, 50, Game::kTagWarningLayer);
+    engine::Node* warning = game->childByTag(Game::kTagWarningLayer);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_FALSE(warning->isVisible());
 
     game->startPlay();
     EXPECT_TRUE(beginMove);
