@@ -75,6 +75,17 @@ bool isDamageCode(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT || primary == SQLITE_ERROR;
 }
 
+// SQLite also answers SQLITE_NOMEM when a damaged record claims gigabytes. If a megabyte can still
+// be had, that is what happened: the file is damaged. Otherwise memory really is short, and the
+// file is left alone.
+bool outOfMemoryFromTheFile(int rc) {
+    if ((rc & 0xff) != SQLITE_NOMEM) return false;
+    void* room = sqlite3_malloc(1 << 20);
+    if (!room) return false;
+    sqlite3_free(room);
+    return true;
+}
+
 // Runs SQL and collects the rows as text. Returns the SQLite result code (SQLITE_OK when done).
 int queryRows(sqlite3* db, const char* sql, std::vector<std::vector<std::string>>* rows) {
     sqlite3_stmt* stmt = nullptr;
@@ -307,7 +318,7 @@ KeyValueStore::Probe KeyValueStore::probe(std::string& reason) {
         closeDatabase();
         values_.clear();
         removeOwnCompanions();
-        return isDamageCode(code) ? Probe::Damaged : Probe::Unusable;
+        return isDamageCode(code) || outOfMemoryFromTheFile(code) ? Probe::Damaged : Probe::Unusable;
     };
 
     std::vector<std::vector<std::string>> rows;
