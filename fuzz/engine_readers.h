@@ -158,7 +158,8 @@ private:
     }
 
     // The map node draws what the screen shows: its bottom-left corner, its top-right corner, and
-    // a scaled and turned view (flipped tiles, culling through a rotated rectangle).
+    // a scaled and turned view (flipped tiles, culling through a rotated rectangle); through the
+    // null renderer, then two of them through the offscreen one.
     static void draw(engine::TmxMap map, Outcome& o) {
         engine::TmxMapNode* node = engine::TmxMapNode::createWithMap(std::move(map));
         engine::NullRenderer renderer;
@@ -175,6 +176,8 @@ private:
                 o.expect(layer->lastDrawnTiles() <= cells, "a layer drew more tiles than it has");
             }
         }
+        drawOffscreen(*node, views[0]);
+        drawOffscreen(*node, views[2]);
     }
 
     ScratchRoot root_;
@@ -240,10 +243,12 @@ private:
             runtime.stepFrame();
             o.expect(node->particleCount() <= limit, "more particles than maxParticles");
         }
+        drawOffscreen(*scene);
         node->update(10.0f);
         node->stopEmitting();
         node->update(1e6f);
         runtime.stepFrame();
+        drawOffscreen(*scene);
         o.expect(node->particleCount() <= limit, "more particles than maxParticles");
         runtime.shutdown();
     }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,7 +20,9 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/node.h"
 #include "engine/ref.h"
+#include "engine/render_backends.h"
 
 namespace fuzzing {
 
@@ -130,6 +133,17 @@ private:
     ScratchDir dir_;
     std::string previous_;
 };
+
+// One frame of NODE through the offscreen renderer the screenshots use, so the real drawing code
+// meets what the file asked for. A renderer of its own each time: one kept for the process would
+// hold uploads past the input, and libFuzzer then runs a full leak scan after every input.
+inline void drawOffscreen(engine::Node& node, const engine::Affine& view = engine::Affine()) {
+    const std::unique_ptr<engine::OutputRenderer> renderer = engine::createOffscreenRenderer(80, 48);
+    if (!renderer) return;
+    renderer->beginFrame();
+    node.visit(*renderer, view);
+    renderer->endFrame();
+}
 
 // What a fuzz target does with an outcome: a broken promise is a crash for libFuzzer.
 inline void dieOnProblems(const Outcome& outcome, const char* target) {

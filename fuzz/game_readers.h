@@ -114,6 +114,7 @@ private:
                 action >= 0 && action < actions ? figure->actionSet.actions[static_cast<std::size_t>(action)] : nullptr;
             const int slots = played ? static_cast<int>(played->frameIndex.size()) : 1;
             runtime.stepFrames(std::min(slots, 24) + 2);
+            drawOffscreen(*scene);
             const engine::Rect body = figure->getBodyRect(0.8f);
             o.expect(std::isfinite(body.origin.x) && std::isfinite(body.origin.y) && std::isfinite(body.size.width) &&
                          std::isfinite(body.size.height),
