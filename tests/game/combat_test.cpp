@@ -435,8 +435,8 @@ TEST_F(CombatTest, GuardShotsLowerHerHealthAndTheShieldHalvesThem) {
     }
 }
 
-// Two guards shooting in the tick she dies, and a second death call: one death, one failure
-// screen, exactly 2.0 s later. The overlay darkens in ten steps; petals fall from the top.
+// Two guards shooting in the tick she dies, then a second death and a trap in the same tick: one
+// death, one failure screen, exactly 2.0 s later. The overlay darkens in ten steps; petals fall from the top.
 TEST_F(CombatTest, DeathOpensTheFailureScreenOnceAfterTwoSeconds) {
     Game* game = enterLevel();
     alertGuardBeforeHer(0, Point(200, 240));
@@ -445,6 +445,7 @@ TEST_F(CombatTest, DeathOpensTheFailureScreenOnceAfterTwoSeconds) {
     she()->blood = 0;
     game->checkAttack();
     game->playerDie();
+    game->trapDeath();  // a trap in the same tick finds her dead already
     EXPECT_FALSE(playerLive);
     EXPECT_EQ(effectCount("fail2.mp3"), 1);
     EXPECT_FALSE(game->isScheduled("Game::mUpdate"));
