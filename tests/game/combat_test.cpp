@@ -7,6 +7,7 @@
 // nothing patrols or wanders unless a case asks for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,8 @@
 #include "BossDart.h"
 #include "Data.h"
 #include "FaildLayer.h"
+#include "HRocker.h"
+#include "PauseLayer.h"
 #include "Game.h"
 #include "GuardSquad.h"
 #include "SuccessLayer.h"
@@ -636,6 +639,55 @@ TEST_F(CombatTest, MovetoBossSendsTheNearestGuardLaterOnTies) {
     game->movetoBoss(0);
     EXPECT_FALSE(game->isScheduled("Game::movetoBoss"));
     EXPECT_TRUE(guard(0)->isCalled || guard(1)->isCalled || guard(2)->isCalled);
+}
+
+// --- Pause ----------------------------------------------------------------------------------------------------
+
+// The pause button stops the level under the pause layer; "continue" starts it again, in the
+// control mode chosen meanwhile.
+TEST_F(CombatTest, PauseStopsTheLevelAndContinueResumesItInTheChosenMode) {
+    Game* game = enterLevel();
+    game->startPlay();
+    game->controlLayer()->setTouchEnabled(true);  // as the tap that starts play does
+    runtime_.stepSeconds(2.0);
+    ASSERT_EQ(game->mSecondLabel->text(), "58");
+    runtime_.tap(45, 445);  // pause
+    runtime_.stepFrame();
+    EXPECT_TRUE(game->mIsPause);
+    EXPECT_FALSE(beginMove);
+    EXPECT_FALSE(game->isScheduled("Game::mUpdate"));
+    EXPECT_FALSE(game->isScheduled("Game::changetime"));
+    EXPECT_TRUE(guard(0)->isStop);
+    PauseLayer* pause = nullptr;
+    for (engine::Node* child : game->controlLayer()->children())
+        if (auto* p = dynamic_cast<PauseLayer*>(child)) pause = p;
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(runtime_.stepUntil([&] { return pause->hasButtons(); }, 600));
+    runtime_.stepSeconds(3.0);
+    EXPECT_EQ(game->mSecondLabel->text(), "58");  // the clock waits
+
+    runtime_.tap(441, 227);  // control mode: to tap-to-move
+    runtime_.stepFrame();
+    runtime_.tap(280, 227);  // continue
+    runtime_.stepFrame();
+    EXPECT_FALSE(game->mIsPause);
+    EXPECT_TRUE(beginMove);
+    EXPECT_TRUE(game->isScheduled("Game::mUpdate"));
+    EXPECT_FALSE(guard(0)->isStop);
+    EXPECT_EQ(game->mControlModel, 2);
+    EXPECT_EQ(game->mRocker, nullptr);
+    EXPECT_EQ(game->childByTag(Game::kTagRocker), nullptr);
+    EXPECT_NE(game->mAstar.get(), nullptr);
+    EXPECT_NE(game->mMap->childByTag(Game::kTagZhishi), nullptr);
+    ASSERT_NE(game->controlLayer(), nullptr);
+    EXPECT_TRUE(game->controlLayer()->children().end() ==
+                std::find_if(game->controlLayer()->children().begin(), game->controlLayer()->children().end(),
+                             [](engine::Node* n) { return dynamic_cast<PauseLayer*>(n) != nullptr; }));
+    EXPECT_FLOAT_EQ(game->mSpeed, Data::shareData()->tapStepTime);
+    EXPECT_EQ(game->canyingCd->position(), Point(160, 30));
+    EXPECT_EQ(game->hudunLabel->position(), Point(530, 0));
+    runtime_.stepSeconds(1.0);
+    EXPECT_EQ(game->mSecondLabel->text(), "57");
 }
 
 // --- The escape ---------------------------------------------------------------------------------------------
