@@ -51,6 +51,15 @@ float rotationOf(const SDL_Vertex* v, float, float) {
     return std::atan2(ay, ax) * 180.0f / 3.14159265358979f;
 }
 
+// SDL's software renderer makes a copy through a scratch picture as big as the destination, so a
+// quad far larger than the output (a particle of 185000 points) would take gigabytes and minutes;
+// such quads go to the triangles, which only visit pixels inside the clip.
+bool fitsCopy(const SDL_Vertex* v, int outputWidth, int outputHeight) {
+    const float limit = 4.0f * static_cast<float>(std::max(outputWidth, outputHeight));
+    return std::hypot(v[1].position.x - v[0].position.x, v[1].position.y - v[0].position.y) <= limit &&
+           std::hypot(v[2].position.x - v[0].position.x, v[2].position.y - v[0].position.y) <= limit;
+}
+
 // Copies take tint and opacity from the texture, geometry from its vertices; a copy's settings
 // must not leak into a later triangle draw.
 void resetModulation(SDL_Texture* texture) {
@@ -321,7 +330,8 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, Size s
                          std::fabs(vertices[2].position.x - vertices[0].position.x) < 0.5f;
     const bool wholePixels = x0 == std::floor(x0) && y0 == std::floor(y0) && x1 == std::floor(x1) && y1 == std::floor(y1);
     bool ok = true;
-    if (upright && wholePixels) {
+    const bool copyFits = fitsCopy(vertices, outputWidth_, outputHeight_);
+    if (upright && wholePixels && copyFits) {
         const float left = std::min(vertices[0].position.x, vertices[1].position.x);
         const float right = std::max(vertices[0].position.x, vertices[1].position.x);
         const float top = std::min(vertices[0].position.y, vertices[2].position.y);
@@ -334,7 +344,8 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, Size s
         SDL_SetTextureColorMod(uploaded, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(uploaded, opacity);
         ok = SDL_RenderCopyExF(renderer_, uploaded, &from, &to, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip)) == 0;
-    } else if (const float angle = rotationOf(vertices, x1 - x0, y1 - y0); wholePixels && !std::isnan(angle)) {
+    } else if (const float angle = rotationOf(vertices, x1 - x0, y1 - y0);
+               wholePixels && !std::isnan(angle) && copyFits) {
         // Rotation with scale and mirroring but no shear: SDL's rotated copy, about the quad's centre.
         // It is several times faster than software triangles.
         const float width = std::hypot(vertices[1].position.x - vertices[0].position.x,
