@@ -72,6 +72,19 @@ DecodedImage decodeImage(const Bytes& bytes) {
         image.error = "damaged PNG (cut short or no IEND chunk)";
         return image;
     }
+    // A megabyte of PNG can hold 16000 x 16000 pixels, gigabytes once decoded (and copied twice
+    // here). The game's largest picture is about 1024 on a side.
+    constexpr std::uint32_t kMaxSide = 4096;
+    if (bytes.size() < 33 || !std::equal(&bytes[12], &bytes[16], "IHDR")) {
+        image.error = "damaged PNG (no IHDR chunk first)";
+        return image;
+    }
+    const std::uint32_t width = bigEndian32(&bytes[16]), height = bigEndian32(&bytes[20]);
+    if (width > kMaxSide || height > kMaxSide) {
+        image.error = "picture too large (" + std::to_string(width) + " x " + std::to_string(height) + ", at most " +
+                      std::to_string(kMaxSide) + " on a side)";
+        return image;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         image.error = SDL_GetError();
