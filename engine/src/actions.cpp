@@ -155,9 +155,9 @@ CallFunc* CallFunc::create(std::function<void()> function, std::string name) {
 }
 
 void CallFunc::update(float t) {
+    // A zero-duration action gets exactly one update per start, so this calls once per round.
     (void)t;
-    if (called_ || !function_) return;
-    called_ = true;
+    if (!function_) return;
     if (Trace::enabled()) Trace::record("call", target_, name_);
     // A copy: the call may stop this action, which must not destroy the function mid-call.
     const std::function<void()> function = function_;

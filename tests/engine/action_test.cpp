@@ -202,6 +202,25 @@ TEST_F(ActionTest, BlinkJumpRepeatsAndBounceEasing) {
     EXPECT_EQ(stamp->scale(), 1.0f);
 }
 
+TEST_F(ActionTest, ACallInsideARepeatRunsEveryRoundAndAFinishedActionCanRunAgain) {
+    engine::Scene* scene = runScene();
+    Node* pulse = Node::create();
+    scene->addChild(pulse);
+    int forever = 0, thrice = 0, again = 0;
+    pulse->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::DelayTime::create(0.1f), engine::CallFunc::create([&] { ++forever; })})));
+    pulse->runAction(engine::Repeat::create(
+        engine::Sequence::create({engine::DelayTime::create(0.1f), engine::CallFunc::create([&] { ++thrice; })}), 3));
+    engine::RefPtr<engine::Action> once = engine::CallFunc::create([&] { ++again; });
+    pulse->runAction(once);
+    rt().stepFrame();
+    pulse->runAction(once);
+    rt().stepSeconds(1.0);
+    EXPECT_EQ(forever, 10) << "one call per 0.1 s round";
+    EXPECT_EQ(thrice, 3);
+    EXPECT_EQ(again, 2) << "a call that finished calls again when run again";
+}
+
 TEST_F(ActionTest, ActionsOfANodeOutsideTheSceneWaitForItToEnter) {
     engine::Scene* scene = runScene();
     engine::RefPtr<Node> tip = Node::create();

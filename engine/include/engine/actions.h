@@ -151,7 +151,7 @@ private:
     explicit DelayTime(float duration) : Action(duration) {}
 };
 
-// Calls a function once, in the frame it is reached.
+// Calls a function once each time it is reached (every round of a repeat), in that frame.
 class CallFunc : public Action {
 public:
     static CallFunc* create(std::function<void()> function, std::string name = "CallFunc");
@@ -169,7 +169,6 @@ private:
         : Action(0), function_(std::move(function)), name_(std::move(name)) {}
     std::function<void()> function_;
     std::string name_;
-    bool called_ = false;
 };
 
 // One member after the other; a zero-duration member completes in the frame of the one before.
