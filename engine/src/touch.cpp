@@ -171,7 +171,13 @@ void TouchDispatcher::dispatch(TouchPhase phase, const std::vector<TouchPoint>& 
     ++dispatching_;
 
     std::vector<Touch*> touches;
-    for (const TouchPoint& point : points) touches.push_back(&touchFor(phase, point));
+    for (const TouchPoint& point : points) {
+        // A touch that begins again under its id is a new one (its end was lost, e.g. dropped
+        // during a transition): claims on the old one must not carry over.
+        if (phase == TouchPhase::Began)
+            for (Registration* r : registrations_) std::erase(r->claimed, point.id);
+        touches.push_back(&touchFor(phase, point));
+    }
 
     std::vector<Touch*> left;  // not swallowed, for the multi-touch receivers
     for (Touch* touch : touches) {

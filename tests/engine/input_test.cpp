@@ -166,6 +166,21 @@ TEST_F(InputTest, ClaimedTouchesPhasesSeveralTouchesAndCancels) {
     EXPECT_FALSE(deliveries[1].claimed) << "the comic refused";
 }
 
+TEST_F(InputTest, ATouchThatBeginsAgainBelongsOnlyToWhoClaimsItNow) {
+    // Its end never came (ends are dropped during a transition); the same id then lands again.
+    engine::Scene* scene = runScene();
+    Receiver* joystick = Receiver::create(&journal, {"joystick", T, 126, N, CLAIMS});
+    scene->addChild(joystick);
+    rt().touchDown(3, 10, 10);
+    rt().stepFrame();
+    joystick->claim = false;
+    journal.clear();
+    rt().touchDown(3, 50, 50);
+    rt().touchUp(3, 50, 50);
+    rt().stepFrame();
+    EXPECT_EQ(journal, (Journal{"joystick:began 3"})) << "the old claim is gone with the old touch";
+}
+
 TEST_F(InputTest, RegistrationsFollowTheTouchFlagAndTheRunningScene) {
     engine::Scene* scene = runScene();
     auto* plain = engine::Layer::create();
