@@ -24,35 +24,47 @@ bool ScrollView::init(const Size& viewSize, Node* container) {
     return true;
 }
 
-void ScrollView::setContainer(Node* container) {
-    if (!container || container == container_) return;
-    RefPtr<Node> keep(container);
-    if (container_) removeChild(container_);
-    container->removeFromParent();
-    container_ = container;
-    addChild(container_);
+Node* ScrollView::container() const {
+    return container_ && container_->parent() == this ? container_.get() : nullptr;
 }
 
-Point ScrollView::contentOffset() const { return container_ ? container_->position() : Point(); }
+void ScrollView::setContainer(Node* container) {
+    if (!container || container == this->container()) return;
+    RefPtr<Node> keep(container);
+    if (Node* old = this->container()) removeChild(old);
+    container->removeFromParent();
+    container_ = container;
+    addChild(container);
+}
+
+Point ScrollView::contentOffset() const {
+    const Node* strip = container();
+    return strip ? strip->position() : Point();
+}
 
 void ScrollView::setContentOffset(const Point& offset, bool animated) {
-    if (!container_) return;
+    Node* strip = container();
+    if (!strip) return;
     if (animated) {
-        container_->runAction(Sequence::create(
+        strip->runAction(Sequence::create(
             {MoveTo::create(kAnimatedOffsetSeconds, offset),
              CallFunc::create([this] { notifyScroll(); }, "ScrollView::notifyScroll")}));
         return;
     }
-    if (container_->position() == offset) return;
-    container_->setPosition(offset);
+    if (strip->position() == offset) return;
+    strip->setPosition(offset);
     notifyScroll();
 }
 
-float ScrollView::zoomScale() const { return container_ ? container_->scale() : 1.0f; }
+float ScrollView::zoomScale() const {
+    const Node* strip = container();
+    return strip ? strip->scale() : 1.0f;
+}
 
 void ScrollView::setZoomScale(float scale) {
-    if (!container_ || container_->scale() == scale) return;
-    container_->setScale(scale);
+    Node* strip = container();
+    if (!strip || strip->scale() == scale) return;
+    strip->setScale(scale);
     if (delegate_) delegate_->scrollViewDidZoom(this);
 }
 
@@ -80,21 +92,22 @@ void ScrollView::visit(Renderer& renderer, const Affine& parentToDesign) {
 void ScrollView::registerTouchReceivers() { touchDispatcher().addTargeted(this, 0, false); }
 
 bool ScrollView::onTouchBegan(Touch& touch) {
-    if (!isVisible() || !container_) return false;
+    if (!isVisible() || !container()) return false;
     Affine toLocal;
     if (!invertAffine(localToWorld(), toLocal)) return false;
     return Rect(Point(), contentSize()).containsPoint(toLocal.apply(touch.location));
 }
 
 void ScrollView::onTouchMoved(Touch& touch) {
-    if (!container_) return;
+    Node* strip = container();
+    if (!strip) return;
     Affine toLocal;
     if (!invertAffine(localToWorld(), toLocal)) return;
     Point delta = toLocal.apply(touch.location) - toLocal.apply(touch.previousLocation);
     if (direction_ == ScrollDirection::Horizontal) delta.y = 0;
     if (direction_ == ScrollDirection::Vertical) delta.x = 0;
     if (delta == Point()) return;
-    container_->setPosition(container_->position() + delta);
+    strip->setPosition(strip->position() + delta);
     notifyScroll();
 }
 

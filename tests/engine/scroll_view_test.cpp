@@ -103,6 +103,23 @@ TEST_F(ScrollViewTest, DelegateHearsOnlyTheViewsOwnOffsetAndZoomChanges) {
     view->setDelegate(nullptr);
 }
 
+TEST_F(ScrollViewTest, AContainerTakenOutOfTheViewIsNoLongerItsContainer) {
+    engine::Scene* scene = runScene();
+    ScrollView* view = lotteryView();
+    scene->addChild(view);
+    rt().stepFrame();  // the strip now lives only as the view's child
+    view->removeAllChildren();
+    EXPECT_EQ(view->container(), nullptr);
+    view->setContentOffset(Point(-10, 0));
+    view->setZoomScale(2);
+    EXPECT_EQ(view->contentOffset(), Point(0, 0));
+    EXPECT_EQ(view->zoomScale(), 1.0f);
+    rt().stepFrame();
+    view->setContainer(prizeStrip());
+    view->setContentOffset(Point(-10, 0));
+    EXPECT_EQ(view->contentOffset(), Point(-10, 0));
+}
+
 TEST_F(ScrollViewTest, TouchIsOffByDefaultAndDragsAlongItsDirectionWhenOn) {
     engine::Scene* scene = runScene();
     ScrollView* view = lotteryView();

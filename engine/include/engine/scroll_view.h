@@ -41,7 +41,8 @@ public:
     const Size& viewSize() const { return contentSize(); }
     void setViewSize(const Size& size) { setContentSize(size); }
 
-    Node* container() const { return container_; }
+    // Null once the container has been taken out of the view (the offset then reads (0, 0)).
+    Node* container() const;
     // Replaces the container (the old one is removed with clean-up).
     void setContainer(Node* container);
 
@@ -73,7 +74,7 @@ public:
 private:
     void notifyScroll();
 
-    Node* container_ = nullptr;  // a child
+    RefPtr<Node> container_;  // held, so a container removed behind the view's back cannot dangle
     ScrollDirection direction_ = ScrollDirection::Both;
     bool clipping_ = true;
     ScrollViewDelegate* delegate_ = nullptr;
