@@ -162,7 +162,7 @@ void Node::reorderChild(Node* child, int z) {
 }
 
 void Node::sortChildrenIfNeeded() const {
-    if (!drawOrderDirty_ && drawOrder_.size() == children_.size()) return;
+    if (!drawOrderDirty_) return;
     drawOrder_ = children_;
     std::sort(drawOrder_.begin(), drawOrder_.end(), [](const Node* a, const Node* b) {
         if (a->z_ != b->z_) return a->z_ < b->z_;
@@ -371,12 +371,12 @@ void Node::visit(Renderer& renderer, const Affine& parentToDesign) {
     if (!visible_) return;
     const Affine toDesign = parentToDesign * localToParent();
     sortChildrenIfNeeded();
-    // Drawing may not change the tree, but a copy costs little and keeps a bad draw() harmless.
-    const std::vector<Node*> order = drawOrder_;
+    // Drawing never changes the tree, so the sorted list is walked in place: no copy per node and
+    // frame. The size is read again each step all the same, so a bad draw() cannot run off its end.
     std::size_t i = 0;
-    for (; i < order.size() && order[i]->z_ < 0; ++i) order[i]->visit(renderer, toDesign);
+    for (; i < drawOrder_.size() && drawOrder_[i]->z_ < 0; ++i) drawOrder_[i]->visit(renderer, toDesign);
     draw(renderer, toDesign);
-    for (; i < order.size(); ++i) order[i]->visit(renderer, toDesign);
+    for (; i < drawOrder_.size(); ++i) drawOrder_[i]->visit(renderer, toDesign);
 }
 
 void Node::draw(Renderer& renderer, const Affine& toDesign) {
