@@ -255,9 +255,9 @@ void Director::queueKey(Key key) {
 }
 
 void Director::dispatchEvents() {
-    std::deque<Event> events;
-    events.swap(events_);
-    for (const Event& event : events) {
+    // Handlers may queue events of their own; those wait for the next frame.
+    dispatching_.swap(events_);
+    for (const Event& event : dispatching_) {
         // A transition started by an earlier event of this frame only starts in step 5.
         if (transition_) continue;
         if (event.isKey)
@@ -265,6 +265,7 @@ void Director::dispatchEvents() {
         else
             touch_.dispatch(event.phase, event.points);
     }
+    dispatching_.clear();
 }
 
 void Director::runFrame(double dt) {

@@ -165,7 +165,8 @@ private:
     std::deque<Request> requests_;
     TransitionScene* transition_ = nullptr;  // held in the stack while it runs
     bool transitionIsPush_ = false;
-    std::deque<Event> events_;
+    std::vector<Event> events_;
+    std::vector<Event> dispatching_;  // the frame's events while they are dispatched; kept for its capacity
 
     bool hasView_ = false;
     int frameWidth_ = 800, frameHeight_ = 480;
