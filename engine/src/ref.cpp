@@ -44,12 +44,19 @@ void add(Ref* object) {
 }
 
 void drain() {
+    // Two lists that swap roles keep their capacity, so a frame's drain allocates nothing.
+    static std::vector<Ref*>* batch = new std::vector<Ref*>();
+    static bool draining = false;
+    // A drain from inside a destructor leaves the work to the drain that is running.
+    if (draining) return;
+    draining = true;
     // Releasing may autorelease more objects (a destructor building a temporary); keep going.
     while (!pending().empty()) {
-        std::vector<Ref*> batch;
-        batch.swap(pending());
-        for (Ref* object : batch) object->release();
+        batch->swap(pending());
+        for (Ref* object : *batch) object->release();
+        batch->clear();
     }
+    draining = false;
 }
 
 std::size_t pendingCount() { return pending().size(); }
