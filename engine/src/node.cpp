@@ -13,6 +13,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/trace.h"
+#include "node_space.h"
 
 namespace engine {
 namespace {
@@ -217,20 +218,7 @@ Affine Node::localToWorld() const {
     return m;
 }
 
-Rect Node::boundingBox() const {
-    const Affine m = localToParent();
-    const Point corners[4] = {m.apply(Point(0, 0)), m.apply(Point(contentSize_.width, 0)),
-                              m.apply(Point(0, contentSize_.height)),
-                              m.apply(Point(contentSize_.width, contentSize_.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Point& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
+Rect Node::boundingBox() const { return transformedBounds(localToParent(), Rect(Point(), contentSize_)); }
 
 void Node::setOpacity(int opacity) { opacity_ = std::clamp(opacity, 0, 255); }
 
