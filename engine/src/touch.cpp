@@ -48,28 +48,18 @@ TouchDispatcher::~TouchDispatcher() {
         if (c.add) c.node->release();
 }
 
-void TouchDispatcher::addTargeted(Node* node, int priority, bool swallows) {
-    if (!node) return;
-    if (!dynamic_cast<TouchReceiver*>(node)) {
-        log("touch: %s has no touch handlers and cannot be registered", describeNode(node).c_str());
-        return;
-    }
-    Change change{true, node, true, priority, swallows, nextSequence_++};
-    if (dispatching_ > 0) {
-        node->retain();
-        pending_.push_back(change);
-        return;
-    }
-    applyChange(change);
-}
+void TouchDispatcher::addTargeted(Node* node, int priority, bool swallows) { add(node, true, priority, swallows); }
 
-void TouchDispatcher::addMulti(Node* node, int priority) {
+void TouchDispatcher::addMulti(Node* node, int priority) { add(node, false, priority, false); }
+
+void TouchDispatcher::add(Node* node, bool targeted, int priority, bool swallows) {
     if (!node) return;
     if (!dynamic_cast<TouchReceiver*>(node)) {
         log("touch: %s has no touch handlers and cannot be registered", describeNode(node).c_str());
         return;
     }
-    Change change{true, node, false, priority, false, nextSequence_++};
+    // The sequence is taken now, so "newest first" follows the order of the calls.
+    Change change{true, node, targeted, priority, swallows, nextSequence_++};
     if (dispatching_ > 0) {
         node->retain();
         pending_.push_back(change);
@@ -80,13 +70,13 @@ void TouchDispatcher::addMulti(Node* node, int priority) {
 
 void TouchDispatcher::remove(const Node* node) {
     if (!node) return;
-    const bool known =
-        std::any_of(registrations_.begin(), registrations_.end(), [node](const Registration* r) { return r->node == node; }) ||
-        std::any_of(pending_.begin(), pending_.end(), [node](const Change& c) { return c.add && c.node == node; });
-    if (!known) return;  // most exiting nodes never registered
     if (dispatching_ > 0) {
-        // Queued behind any waiting addition of the node, so the removal wins.
-        pending_.push_back(Change{false, const_cast<Node*>(node), true, 0, false, 0});
+        // Most exiting nodes never registered; only known ones queue a removal, behind any waiting
+        // addition of the node, so the removal wins.
+        const bool known =
+            std::any_of(registrations_.begin(), registrations_.end(), [node](const Registration* r) { return r->node == node; }) ||
+            std::any_of(pending_.begin(), pending_.end(), [node](const Change& c) { return c.add && c.node == node; });
+        if (known) pending_.push_back(Change{false, const_cast<Node*>(node), true, 0, false, 0});
         return;
     }
     std::erase_if(registrations_, [node](Registration* r) {
@@ -159,7 +149,7 @@ void TouchDispatcher::record(TouchDelivery delivery) {
         for (int id : delivery.touchIds) detail += " " + std::to_string(id);
         Trace::record(std::string("touch-") + touchPhaseName(delivery.phase), delivery.node, detail);
     }
-    if (deliveries_.size() >= 10000) deliveries_.erase(deliveries_.begin());
+    if (deliveries_.size() >= kDeliveriesKept) deliveries_.pop_front();
     deliveries_.push_back(std::move(delivery));
 }
 

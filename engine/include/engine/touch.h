@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -99,13 +100,15 @@ public:
 
     // The registrations in effect, in dispatch order.
     std::vector<TouchReceiverInfo> receivers() const;
-    // Every handler call since the last clear (the oldest are dropped beyond 10000).
-    const std::vector<TouchDelivery>& deliveries() const { return deliveries_; }
+    // Every handler call since the last clear (the oldest are dropped beyond kDeliveriesKept).
+    static constexpr std::size_t kDeliveriesKept = 10000;
+    const std::deque<TouchDelivery>& deliveries() const { return deliveries_; }
     void clearDeliveries() { deliveries_.clear(); }
 
 private:
     struct Registration;
     struct Change;
+    void add(Node* node, bool targeted, int priority, bool swallows);
     void applyChange(const Change& change);
     std::vector<Registration*> ordered() const;
     Touch& touchFor(TouchPhase phase, const TouchPoint& point);
@@ -114,7 +117,7 @@ private:
     std::vector<Registration*> registrations_;  // owned
     std::vector<Change> pending_;
     std::map<int, Touch> touches_;  // touches currently down, by id
-    std::vector<TouchDelivery> deliveries_;
+    std::deque<TouchDelivery> deliveries_;
     std::uint64_t nextSequence_ = 1;
     int dispatching_ = 0;
 };
