@@ -20,13 +20,7 @@ ParticleNode* ParticleNode::create(const std::string& descriptionName, UniformRa
 }
 
 ParticleNode* ParticleNode::createWithDescription(const ParticleDesc& description, UniformRandom* random) {
-    auto* node = new ParticleNode();
-    if (!node->initWithDescription(description, random)) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return createNodeWith<ParticleNode>([&](ParticleNode& n) { return n.initWithDescription(description, random); });
 }
 
 bool ParticleNode::init(const std::string& descriptionName, UniformRandom* random) {

@@ -120,10 +120,7 @@ void TmxLayerNode::draw(Renderer& renderer, const Affine& toDesign) {
 TmxMapNode* TmxMapNode::create(const std::string& mapName) { return createNode<TmxMapNode>(mapName); }
 
 TmxMapNode* TmxMapNode::createWithMap(TmxMap map) {
-    auto* node = new TmxMapNode();
-    node->initWithMap(std::move(map));
-    node->autorelease();
-    return node;
+    return createNodeWith<TmxMapNode>([&](TmxMapNode& n) { return n.initWithMap(std::move(map)); });
 }
 
 bool TmxMapNode::init(const std::string& mapName) { return initWithMap(TmxMap::load(mapName)); }

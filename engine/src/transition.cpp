@@ -57,14 +57,10 @@ void TransitionScene::visit(Renderer& renderer, const Affine& parentToDesign) {
 // --- Fade through a colour ----------------------------------------------------------------------
 
 FadeTransition* FadeTransition::create(float duration, Scene* scene, const Color3B& color) {
-    auto* transition = new FadeTransition();
-    if (!transition->initTransition(duration, scene)) {
-        transition->release();
-        return nullptr;
-    }
-    transition->fadeColor_ = color;
-    transition->autorelease();
-    return transition;
+    return createNodeWith<FadeTransition>([&](FadeTransition& t) {
+        t.fadeColor_ = color;
+        return t.initTransition(duration, scene);
+    });
 }
 
 int FadeTransition::overlayOpacity(float progress) {
@@ -85,13 +81,7 @@ void FadeTransition::drawTransition(Renderer& renderer, float progress) {
 // --- Tile fade ----------------------------------------------------------------------------------
 
 TileFadeTransition* TileFadeTransition::create(float duration, Scene* scene) {
-    auto* transition = new TileFadeTransition();
-    if (!transition->initTransition(duration, scene)) {
-        transition->release();
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return createNodeWith<TileFadeTransition>([&](TileFadeTransition& t) { return t.initTransition(duration, scene); });
 }
 
 int TileFadeTransition::tileOpacity(int column, int row, float progress) {
