@@ -1,25 +1,15 @@
 // Sprites from pictures in the texture cache (kept apart so the node core links without the cache).
-#include "engine/log.h"
+// A picture that fails to load leaves the sprite empty; the cache has already logged why.
 #include "engine/sprite.h"
 
 namespace engine {
 
-Sprite* Sprite::createWithFile(const std::string& file) {
-    Texture* texture = TextureCache::load(file);
-    if (!texture) log("Sprite: picture \"%s\" not loaded; the sprite stays empty", file.c_str());
-    return createWithTexture(texture);
-}
+Sprite* Sprite::createWithFile(const std::string& file) { return createWithTexture(TextureCache::load(file)); }
 
 Sprite* Sprite::createWithFile(const std::string& file, const Rect& rect) {
-    Texture* texture = TextureCache::load(file);
-    if (!texture) log("Sprite: picture \"%s\" not loaded; the sprite stays empty", file.c_str());
-    return createWithTexture(texture, rect);
+    return createWithTexture(TextureCache::load(file), rect);
 }
 
-void Sprite::setTextureFile(const std::string& file) {
-    Texture* texture = TextureCache::load(file);
-    if (!texture) log("Sprite: picture \"%s\" not loaded", file.c_str());
-    setTexture(texture);
-}
+void Sprite::setTextureFile(const std::string& file) { setTexture(TextureCache::load(file)); }
 
 }  // namespace engine
