@@ -9,7 +9,7 @@
 namespace engine {
 namespace {
 
-constexpr Rect kDesignRect(0, 0, 800, 480);
+constexpr Rect kDesignRect(0, 0, kDesignWidth, kDesignHeight);
 
 // Columns of a tileset's picture: as the file says, else as many as fit.
 int tilesetColumns(const TmxTileset& tileset, const Texture* texture) {

@@ -31,16 +31,8 @@ namespace engine {
 class Scene;
 class TransitionScene;
 
-enum class ResolutionPolicy { LetterBox, Stretch };
-
-inline constexpr float kDesignWidth = 800;
-inline constexpr float kDesignHeight = 480;
 // A stall in the window never produces a longer step than this.
 inline constexpr double kMaxFrameTime = 0.1;
-
-// Viewport of the design area (designW x designH) on a frame of pixels under a policy.
-Viewport computeViewport(int frameWidth, int frameHeight, ResolutionPolicy policy,
-                         float designWidth = kDesignWidth, float designHeight = kDesignHeight);
 
 class Director {
 public:

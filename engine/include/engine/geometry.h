@@ -6,6 +6,10 @@
 
 namespace engine {
 
+// Design space: every position of the game is a point of this 800 x 480 area.
+inline constexpr float kDesignWidth = 800;
+inline constexpr float kDesignHeight = 480;
+
 struct Point {
     float x = 0;
     float y = 0;

@@ -42,6 +42,13 @@ struct Viewport {
     int outputWidth = 800, outputHeight = 480;
 };
 
+enum class ResolutionPolicy { LetterBox, Stretch };
+
+// Viewport of the design area (designWidth x designHeight) on a frame of pixels: letter-box (one
+// uniform scale, centred, bars outside) or stretch (separate scales filling the frame).
+Viewport computeViewport(int frameWidth, int frameHeight, ResolutionPolicy policy,
+                         float designWidth = kDesignWidth, float designHeight = kDesignHeight);
+
 class Renderer {
 public:
     virtual ~Renderer() = default;

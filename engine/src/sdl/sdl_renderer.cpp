@@ -10,23 +10,10 @@
 namespace engine {
 namespace {
 
-constexpr float kDesignWidth = 800;
-constexpr float kDesignHeight = 480;
 // An uploaded copy unused for this many frames is dropped (its texture has probably died).
 constexpr std::uint64_t kUploadIdleFrames = 600;
 // Surface and upload format: the software blitters' fast paths work on this one.
 constexpr Uint32 kPixelFormat = SDL_PIXELFORMAT_ARGB8888;
-
-Viewport fittedViewport(int width, int height) {
-    Viewport v;
-    v.outputWidth = width;
-    v.outputHeight = height;
-    const float scale = std::min(width / kDesignWidth, height / kDesignHeight);
-    v.scaleX = v.scaleY = scale;
-    v.x = (width - kDesignWidth * scale) / 2;
-    v.y = (height - kDesignHeight * scale) / 2;
-    return v;
-}
 
 SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect out{};
@@ -87,7 +74,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window) {
     self->renderer_ = renderer;
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     self->refreshOutputSize();
-    self->viewport_ = fittedViewport(self->outputWidth_, self->outputHeight_);
+    self->viewport_ = computeViewport(self->outputWidth_, self->outputHeight_, ResolutionPolicy::LetterBox);
     return self;
 }
 
@@ -99,7 +86,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height) {
     std::unique_ptr<SdlRenderer> self(new SdlRenderer());
     if (!self->createSoftware(width, height)) return nullptr;
     self->keepLastFrame_ = true;
-    self->viewport_ = fittedViewport(width, height);
+    self->viewport_ = computeViewport(width, height, ResolutionPolicy::LetterBox);
     return self;
 }
 
@@ -185,7 +172,7 @@ void SdlRenderer::beginFrame() {
     if (!renderer_) return;
     ++frame_;
     refreshOutputSize();
-    if (!viewportSet_) viewport_ = fittedViewport(outputWidth_, outputHeight_);
+    if (!viewportSet_) viewport_ = computeViewport(outputWidth_, outputHeight_, ResolutionPolicy::LetterBox);
     evictStaleUploads();
     capturing_ = -1;
     SDL_SetRenderTarget(renderer_, nullptr);
