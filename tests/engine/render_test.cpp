@@ -284,12 +284,12 @@ TEST(WindowRenderTest, DrawsIntoAWindowAndReadsBackOnlyWhenAsked) {
         EXPECT_EQ(renderer->outputWidth(), 800);
         std::vector<std::uint8_t> rgba;
         int width = 0, height = 0;
-        for (bool keep : {false, true}) {
+        for (bool keep : {false, true, false, true}) {
             renderer->setKeepLastFrame(keep);
             renderer->beginFrame();
             renderer->fillRect(Size(10, 10), Affine::translation(0, 0), Color4B{0, 0, 255, 255});
             renderer->endFrame();
-            EXPECT_EQ(renderer->readPixels(rgba, width, height), keep);
+            EXPECT_EQ(renderer->readPixels(rgba, width, height), keep) << "no stale frame once keeping stops";
         }
         ASSERT_EQ(width, 800);
         const std::size_t bottomLeft = (static_cast<std::size_t>(475) * 800 + 5) * 4;

@@ -83,7 +83,8 @@ public:
     virtual void endCapture() = 0;
     virtual void drawCapture(int slot, const Rect& designRect, std::uint8_t opacity) = 0;
 
-    // The last finished frame as RGBA rows (top first); false when the backend keeps no pixels.
+    // Between frames: the last finished frame as RGBA rows (top first); false when the backend
+    // keeps no pixels.
     virtual bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) = 0;
 };
 

@@ -85,7 +85,6 @@ std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height) {
     }
     std::unique_ptr<SdlRenderer> self(new SdlRenderer());
     if (!self->createSoftware(width, height)) return nullptr;
-    self->keepLastFrame_ = true;
     self->viewport_ = computeViewport(width, height, ResolutionPolicy::LetterBox);
     return self;
 }
@@ -122,6 +121,7 @@ void SdlRenderer::destroyDeviceObjects() {
     renderer_ = nullptr;
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
+    frameOnSurface_ = false;
 }
 
 void SdlRenderer::refreshOutputSize() {
@@ -134,13 +134,11 @@ void SdlRenderer::setViewport(const Viewport& viewport) {
     // The offscreen surface follows the frame size the director asks for.
     if (surface_ && viewport.outputWidth > 0 && viewport.outputHeight > 0 &&
         (viewport.outputWidth != outputWidth_ || viewport.outputHeight != outputHeight_)) {
-        const bool keep = keepLastFrame_;
         destroyDeviceObjects();
         if (!createSoftware(viewport.outputWidth, viewport.outputHeight)) {
             log("offscreen renderer: keeping no output after a failed resize");
             outputWidth_ = outputHeight_ = 0;
         }
-        keepLastFrame_ = keep;
     }
 }
 
@@ -171,6 +169,7 @@ SDL_Rect SdlRenderer::designArea() const {
 void SdlRenderer::beginFrame() {
     if (!renderer_) return;
     ++frame_;
+    frameOnSurface_ = false;
     refreshOutputSize();
     if (!viewportSet_) viewport_ = computeViewport(outputWidth_, outputHeight_, ResolutionPolicy::LetterBox);
     evictStaleUploads();
@@ -187,30 +186,59 @@ void SdlRenderer::beginFrame() {
 void SdlRenderer::endFrame() {
     if (!renderer_) return;
     if (capturing_ >= 0) endCapture();
-    if (keepLastFrame_) keepFrameCopy();
-    if (window_) SDL_RenderPresent(renderer_);
+    if (surface_) {
+        // The finished frame stays on the surface until the next one begins, and readPixels
+        // converts it only when asked: frames nobody reads cost no read-back.
+        SDL_RenderFlush(renderer_);
+        frameOnSurface_ = true;
+        return;
+    }
+    if (keepLastFrame_) readBackWindow();
+    SDL_RenderPresent(renderer_);
 }
 
-void SdlRenderer::keepFrameCopy() {
+void SdlRenderer::setKeepLastFrame(bool keep) {
+    keepLastFrame_ = keep;
+    if (!keep) lastFrame_.clear();  // never hand out a frame older than the last one drawn
+}
+
+namespace {
+// The output is opaque; whatever alpha the device left there does not belong in a screenshot.
+void makeOpaque(std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+}
+}  // namespace
+
+void SdlRenderer::readBackWindow() {
     lastFrameWidth_ = outputWidth_;
     lastFrameHeight_ = outputHeight_;
-    lastFrame_.assign(static_cast<std::size_t>(outputWidth_) * static_cast<std::size_t>(outputHeight_) * 4, 0);
+    lastFrame_.resize(static_cast<std::size_t>(outputWidth_) * static_cast<std::size_t>(outputHeight_) * 4);
     if (lastFrame_.empty()) return;
-    const int pitch = outputWidth_ * 4;
-    if (surface_) {
-        SDL_RenderFlush(renderer_);
-        SDL_LockSurface(surface_);
-        SDL_ConvertPixels(outputWidth_, outputHeight_, surface_->format->format, surface_->pixels, surface_->pitch,
-                          SDL_PIXELFORMAT_RGBA32, lastFrame_.data(), pitch);
-        SDL_UnlockSurface(surface_);
-    } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, lastFrame_.data(), pitch) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, lastFrame_.data(), outputWidth_ * 4) != 0) {
         log("window renderer: cannot read the frame back: %s", SDL_GetError());
+        lastFrame_.clear();
+        return;
     }
-    // The output is opaque; whatever alpha the device left there does not belong in a screenshot.
-    for (std::size_t i = 3; i < lastFrame_.size(); i += 4) lastFrame_[i] = 255;
+    makeOpaque(lastFrame_);
 }
 
 bool SdlRenderer::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    if (surface_) {
+        if (!frameOnSurface_) return false;
+        rgba.resize(static_cast<std::size_t>(outputWidth_) * static_cast<std::size_t>(outputHeight_) * 4);
+        SDL_LockSurface(surface_);
+        const int converted = SDL_ConvertPixels(outputWidth_, outputHeight_, surface_->format->format, surface_->pixels,
+                                                surface_->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), outputWidth_ * 4);
+        SDL_UnlockSurface(surface_);
+        if (converted != 0) {
+            log("offscreen renderer: cannot read the frame: %s", SDL_GetError());
+            return false;
+        }
+        makeOpaque(rgba);
+        width = outputWidth_;
+        height = outputHeight_;
+        return true;
+    }
     if (lastFrame_.empty()) return false;
     rgba = lastFrame_;
     width = lastFrameWidth_;

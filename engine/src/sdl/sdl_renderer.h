@@ -46,7 +46,7 @@ public:
     int outputWidth() const override { return outputWidth_; }
     int outputHeight() const override { return outputHeight_; }
     bool isOffscreen() const override { return surface_ != nullptr; }
-    void setKeepLastFrame(bool keep) override { keepLastFrame_ = keep || isOffscreen(); }
+    void setKeepLastFrame(bool keep) override;
 
     // Uploaded texture copies currently held (tests check that they are reused and dropped).
     std::size_t uploadCount() const { return uploads_.size(); }
@@ -75,7 +75,7 @@ private:
     bool clipIsEmpty() const;
     // True when the vertices' bounding box misses the current clip (nothing would be drawn).
     bool outsideClip(const SDL_Vertex* vertices, int count) const;
-    void keepFrameCopy();
+    void readBackWindow();
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen only
@@ -95,7 +95,10 @@ private:
     int captureHeight_ = 0;
     int capturing_ = -1;
 
+    // Window: the last frame is read back (lastFrame_) only while keeping is on. Offscreen: the
+    // surface itself holds it between endFrame and the next beginFrame.
     bool keepLastFrame_ = false;
+    bool frameOnSurface_ = false;
     std::vector<std::uint8_t> lastFrame_;
     int lastFrameWidth_ = 0;
     int lastFrameHeight_ = 0;
