@@ -24,15 +24,6 @@ unsigned long long nextArrival() {
     return ++counter;
 }
 
-// Keeps a node alive for the rest of a scope (callbacks may remove it).
-struct Hold {
-    explicit Hold(Node* n) : node(n) { node->retain(); }
-    ~Hold() { node->release(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-    Node* node;
-};
-
 // A retained copy of a child list, so handlers may change the tree while we walk it.
 class Snapshot {
 public:
@@ -117,7 +108,7 @@ void Node::addChild(Node* child, int z, int tag) {
     drawOrderDirty_ = true;
 
     if (running_) {
-        Hold hold(child);
+        const RefPtr<Node> keep(child);  // its enter handlers may remove it
         child->enter();
         if (transitionFinished_ && child->parent_ == this) child->finishEnterTransition();
     }
@@ -143,7 +134,7 @@ void Node::removeAllChildren(bool cleanup) {
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
-    Hold hold(child);
+    const RefPtr<Node> keep(child);  // its exit handlers may drop the last other reference
     if (cleanup) child->cleanup();
     if (child->running_) child->exit();
     // The exit handlers may already have taken it out.
@@ -226,7 +217,7 @@ void Node::setOpacity(int opacity) { opacity_ = std::clamp(opacity, 0, 255); }
 
 void Node::enter() {
     if (running_) return;
-    Hold hold(this);
+    const RefPtr<Node> keep(this);  // a handler may remove this node
     running_ = true;
     transitionFinished_ = false;
     if (Trace::enabled()) Trace::record("enter", this);
@@ -243,7 +234,7 @@ void Node::onEnter() {
 
 void Node::finishEnterTransition() {
     if (!running_ || transitionFinished_) return;
-    Hold hold(this);
+    const RefPtr<Node> keep(this);  // a handler may remove this node
     transitionFinished_ = true;
     if (Trace::enabled()) Trace::record("enter-transition-finished", this);
     onEnterTransitionFinished();
@@ -258,7 +249,7 @@ void Node::onEnterTransitionFinished() {
 
 void Node::exit() {
     if (!running_) return;
-    Hold hold(this);
+    const RefPtr<Node> keep(this);  // a handler may remove this node
     // Not running from here on, so exit handlers that remove nodes never exit anything twice.
     running_ = false;
     transitionFinished_ = false;
