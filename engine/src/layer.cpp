@@ -17,11 +17,6 @@ void Layer::onEnter() {
     if (keypadEnabled_) keypadDispatcher().add(this);
 }
 
-void Layer::onExit() {
-    Node::onExit();
-    // Node::exit drops every registration once this returns.
-}
-
 void Layer::setTouchEnabled(bool enabled) {
     if (enabled == touchEnabled_) return;
     touchEnabled_ = enabled;

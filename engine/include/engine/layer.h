@@ -8,6 +8,8 @@
 // multi-touch receiver at priority 0 with empty handlers; game layers override the hook, e.g.
 //     void registerTouchReceivers() override { touchDispatcher().addTargeted(this, 0, true); }
 // Keypad flag: setKeypadEnabled(true) delivers keyBackClicked / keyMenuClicked while running.
+// Leaving the running scene ends every registration of a node (Node::exit); entering again runs
+// the hook again for a layer whose touch flag is on.
 #pragma once
 
 #include "engine/geometry.h"
@@ -24,7 +26,6 @@ public:
     bool init() override;
 
     void onEnter() override;
-    void onExit() override;
 
     bool isTouchEnabled() const { return touchEnabled_; }
     void setTouchEnabled(bool enabled);
