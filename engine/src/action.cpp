@@ -121,15 +121,14 @@ void ActionRunner::update(double dt) {
         const Entry entry = entries_[i];
         if (entry.removed || entry.paused || entry.startedInFrame >= frame_) continue;
         if (!entry.target->isRunning()) continue;
-        entry.target->retain();
-        entry.action->retain();
+        // A step may stop the action or remove its node; both live until it returns.
+        const RefPtr<Node> keepTarget(entry.target);
+        const RefPtr<Action> keepAction(entry.action);
         entry.action->step(dt);
         if (!entries_[i].removed && entry.action->isDone()) {
             entries_[i].removed = true;
             entry.action->stop();
         }
-        entry.action->release();
-        entry.target->release();
     }
     --updating_;
     compact();

@@ -115,11 +115,11 @@ void Scheduler::update(double dt) {
             timer->elapsed -= interval;
             if (timer->elapsed >= interval - kTimeTolerance || timer->elapsed < 0) timer->elapsed = 0;
         }
+        // The call may unschedule this timer (the copy keeps its function) or remove its node.
         const std::shared_ptr<const Callback> callback = timer->callback;
-        target->retain();
+        const RefPtr<Node> keep(target);
         if (Trace::enabled()) Trace::record("timer", target, timer->name);
         (*callback)(timer->name == kUpdateName ? static_cast<float>(dt) : firedAfter);
-        target->release();
     }
     --updating_;
     compact();
