@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "engine/log.h"
 #include "engine/texture.h"
@@ -30,12 +31,12 @@ float crossOf(const SDL_Vertex* v) {
 
 // The clockwise angle in degrees of the image's rows on the output, when the quad (image
 // top-left, top-right, bottom-left, bottom-right) is a rotated rectangle; NaN for a sheared one.
-float rotationOf(const SDL_Vertex* v, float, float) {
+float rotationOf(const SDL_Vertex* v) {
     const float ax = v[1].position.x - v[0].position.x, ay = v[1].position.y - v[0].position.y;
     const float bx = v[2].position.x - v[0].position.x, by = v[2].position.y - v[0].position.y;
     const float lengths = std::hypot(ax, ay) * std::hypot(bx, by);
     if (!(lengths > 0) || std::fabs(ax * bx + ay * by) > 1e-3f * lengths) return std::numeric_limits<float>::quiet_NaN();
-    return std::atan2(ay, ax) * 180.0f / 3.14159265358979f;
+    return std::atan2(ay, ax) * 180.0f / std::numbers::pi_v<float>;
 }
 
 // SDL's software renderer makes a copy through a scratch picture as big as the destination, so a
@@ -359,8 +360,7 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, Size s
         SDL_SetTextureColorMod(uploaded, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(uploaded, opacity);
         ok = SDL_RenderCopyExF(renderer_, uploaded, &from, &to, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip)) == 0;
-    } else if (const float angle = rotationOf(vertices, x1 - x0, y1 - y0);
-               wholePixels && !std::isnan(angle) && copyFits) {
+    } else if (const float angle = rotationOf(vertices); wholePixels && !std::isnan(angle) && copyFits) {
         // Rotation with scale and mirroring but no shear: SDL's rotated copy, about the quad's centre.
         // It is several times faster than software triangles.
         const float width = std::hypot(vertices[1].position.x - vertices[0].position.x,

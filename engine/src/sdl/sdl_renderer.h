@@ -1,8 +1,11 @@
 // SDL2 renderer backend: one class for the window and the offscreen surface.
 //
-// Textured quads go through SDL_RenderGeometry (four transformed corners carry rotation, scale,
-// mirroring and flips). Uploaded copies of textures are keyed by Texture::id() and refreshed when
-// the revision changes; copies unused for a while are dropped, since a texture's id is never reused.
+// A textured quad is mapped to the output by its four transformed corners, then drawn by the
+// cheapest SDL call that shows it exactly: a copy (with copy flips) when it stays upright, a rotated
+// copy when it is a rotated rectangle, two textured triangles when it is sheared (or far larger
+// than the output, which SDL's copies would stage in a huge scratch picture). Uploaded copies
+// of textures are keyed by Texture::id() and refreshed when the revision changes; copies unused for
+// a while are dropped, since a texture's id is never reused.
 #pragma once
 
 #include <SDL.h>
