@@ -18,6 +18,7 @@
 #include "ActionManager.h"
 #include "GameState.h"
 #include "GuardVision.h"
+#include "Skills.h"
 #include "XControlLayerDelegate.h"
 #include "engine/label.h"
 #include "engine/label_atlas.h"
@@ -170,6 +171,8 @@ public:
     void baobiaoresume();
     // What the guard vision needs of the level, for one pass.
     GuardLevel guardLevel();
+    // What the skills need of the level, for one call.
+    SkillContext skillContext();
     void movetoBoss(float dt);
     void updateplayer(float dt);
     virtual void timeOut();
@@ -262,6 +265,12 @@ public:
     void huduChixu(float dt);
     void leijieChixu(float dt);
     void yinshenChixu(float dt);
+    // The timed skills' effects, at once or 0.6 s after the press at grade 5.
+    void JiasuCallback(float dt);
+    void yinshenCallback(float dt);
+    void hudunCallback(float dt);
+    // Refills: 1 afterimage, 2 stealth, 3 shield, 4 thunder strike, 5 darts, 6 revives.
+    void buyJineng(int type);
     // A fresh control layer for the current mode, the level as its delegate (tag 2020, z 10).
     void replaceControlLayer();
 

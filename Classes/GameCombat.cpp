@@ -581,52 +581,15 @@ void Game::playerfuhuoCallback() {
     if (tutorialRunning() && firstBoss && !firstBoss->isDead) schedule(ENGINE_METHOD(Game, callback4), 0.1f);
     isFind = false;
     baobiaoXun = false;
-    endYinshen();
+    yinshenChixu(0);
 }
 
 // --- Stun stars and the protection after a revive -----------------------------------------------------
 
-void Game::addXuanyun() {
-    engine::Texture* texture = engine::TextureCache::load("yun.png");
-    auto star = [&](Point at, int tag) {
-        ActionManager* marker = ActionManager::create("yun.ani", texture, 0);
-        if (!marker) return;
-        marker->setScale(0.5f);
-        marker->setActionSpeed(0.05f);
-        marker->setVisible(false);
-        marker->setPosition(at);
-        mMap->addChild(marker, 49, tag);
-        mXuanyuns.pushBack(marker);
-    };
-    for (ActionManager* guard : baobiaoArray) star(guard->position() + Point(0, 15), engine::kNoTag);
-    if (!mIsWudi) {
-        for (ActionManager* entry : bossArray) {
-            const auto* boss = dynamic_cast<Boss*>(entry);
-            if (boss && !boss->isDead) star(boss->position() + Point(0, 25), kTagBossXuanyun);
-        }
-    }
-    scheduleOnce(ENGINE_METHOD(Game, playXuanyun), 0.2f);
-}
-
-void Game::playXuanyun(float dt) {
-    (void)dt;
-    for (ActionManager* marker : mXuanyuns) {
-        marker->setVisible(true);
-        marker->playActionIndex(0, -1);
-    }
-}
-
-void Game::removeXuanyun() {
-    for (ActionManager* marker : mXuanyuns) marker->removeFromParent();
-    mXuanyuns.clear();
-}
-
-void Game::cancleWudi(float dt) {
-    (void)dt;
-    removeXuanyun();
-    mIsWudi = false;
-    resumeBaobiao();
-}
+void Game::addXuanyun() { Skills::addXuanyun(skillContext()); }
+void Game::playXuanyun(float) { Skills::playXuanyun(skillContext()); }
+void Game::removeXuanyun() { Skills::removeXuanyun(skillContext()); }
+void Game::cancleWudi(float) { Skills::cancleWudi(skillContext()); }
 
 // --- The second boss's ring -------------------------------------------------------------------------------
 
@@ -648,15 +611,8 @@ void Game::removeGboss() {
 
 // --- The assassination's sounds and the teleport hint ---------------------------------------------------
 
-void Game::playcisha1(float dt) {
-    (void)dt;
-    engine::Audio::instance().playEffect("m_cisha.mp3");
-}
-
-void Game::playcisha2(float dt) {
-    (void)dt;
-    engine::Audio::instance().playEffect("m_zhansha.mp3");
-}
+void Game::playcisha1(float) { Skills::playcisha1(); }
+void Game::playcisha2(float) { Skills::playcisha2(); }
 
 void Game::cszdialogue(float dt) {
     (void)dt;

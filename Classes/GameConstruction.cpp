@@ -397,7 +397,7 @@ void Game::addzhuzi() { addLevelZhuzi(mMap, *Data::shareData(), zhuziArray); }
 void Game::addjiguang() { addLevelJiguang(mMap, *Data::shareData(), jiguangArray); }
 void Game::addWarningLayer() { AttackedWarningLayer::addTo(this); }
 void Game::addjiaoxueJiantou() {}  // tutorial: the pointer hand (tag 106)
-void Game::updatejineng() {}       // skills: durations and cooldowns from the grades
+void Game::updatejineng() { Skills::updatejineng(*Data::shareData()); }
 
 void Game::addBoss() { addLevelBosses(mMap, *Data::shareData(), bossArray); }
 
@@ -465,7 +465,6 @@ void Game::addCsdoor() {
 // The skill effects and the revive effects, all hidden until used.
 void Game::addJineng() {
     ActionManager* hero = player();
-    const Point centre(size.width / 2, size.height / 2);
     auto make = [](const char* file, const char* texture, int action) {
         return ActionManager::create(file, engine::TextureCache::load(texture), action);
     };
@@ -474,35 +473,15 @@ void Game::addJineng() {
         return effect;
     };
 
-    engine::RefVector<engine::Texture> flash;
-    flash.pushBack(engine::TextureCache::load("jineng_1.png"));
-    flash.pushBack(engine::TextureCache::load("jineng_2.png"));
-    jinengPre = hide(ActionManager::create("jineng.ani", flash, 0));
-    if (jinengPre) {
-        jinengPre->setLoops(1);
-        jinengPre->setPosition(centre);
-        addChild(jinengPre, 1, kTagJinengPre);
-    }
-    leijieAni = hide(make("leijie.ani", "leijie.png", 0));
-    if (leijieAni) {
-        leijieAni->setPosition(centre);
-        addChild(leijieAni, 1);
-    }
-    cishaAni = hide(make("cisha.ani", "cisha.png", 0));
-    if (cishaAni) {
-        cishaAni->setLoops(1);
-        cishaAni->setPosition(centre);
-        addChild(cishaAni, 1);
-    }
+    const SkillEffects fx = Skills::addJineng(this, hero, size);
+    jinengPre = fx.jinengPre;
+    canyingAni = fx.canyingAni;
+    leijieAni = fx.leijieAni;
+    cishaAni = fx.cishaAni;
+    hudunAni = fx.hudunAni;
+    yinshenAni = fx.yinshenAni;
+    longAni = fx.longAni;
     if (hero) {
-        canyingAni = hide(make("canying.ani", "canying.png", 2));
-        if (canyingAni) hero->addChild(canyingAni, 102);
-        hudunAni = hide(make("hudun.ani", "hudun.png", 1));
-        if (hudunAni) hero->addChild(hudunAni, 0);
-        yinshenAni = hide(make("yingshen.ani", "yingshen.png", 0));
-        if (yinshenAni) hero->addChild(yinshenAni, 0);
-        longAni = hide(make("long.ani", "long.png", 0));
-        if (longAni) hero->addChild(longAni, 1);
         fuhuoAni = hide(make("fuhuo.ani", "fuhuo.png", 0));
         if (fuhuoAni) hero->addChild(fuhuoAni, 1);
     }

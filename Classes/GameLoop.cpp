@@ -54,18 +54,6 @@ constexpr DartRelease kDartReleases[] = {
     {20, 1, Point(-15, 10)}, // left
 };
 
-// A spent skill comes back with one use once its cooldown overlay has run down.
-void recharge(int& stock, engine::ProgressNode* overlay, bool active, engine::LabelAtlas* label) {
-    if (!overlay) return;
-    if (stock > 0) {
-        overlay->stopAllActions();
-        overlay->setPercentage(0);
-    } else if (overlay->percentage() == 0 && !active) {
-        stock = 1;
-        if (label) label->setString("1");
-    }
-}
-
 }  // namespace
 
 // --- Nodes by tag -----------------------------------------------------------------------------------
@@ -190,24 +178,8 @@ void Game::everyShiji() {
         openDoorsAfterKill(hero);
     }
 
-    // 6. One-shot skill effects hide when they have played.
-    if (longAni && longAni->isVisible() && !longAni->getIsPlay()) longAni->setVisible(false);
-    if (isYinshen && yinshenAni && !yinshenAni->getIsPlay()) yinshenAni->setVisible(false);
-
-    // 7. The skill flash has played: the thunder strike shows and shakes the screen.
-    if (jinengPre && !jinengPre->getIsPlay()) {
-        jinengPre->setVisible(false);
-        if (leijieAni) {
-            if (!leijieAni->getIsPlay()) leijieAni->setVisible(false);
-            if (isLeijie && leijieAni->getIsPlay() && !leijieAni->isVisible()) {
-                leijieAni->setVisible(true);
-                audio.playEffect("leijie.mp3");
-                runAction(engine::JumpTo::create(0.3f, Point(0, 0), 30, 3));
-            }
-            if (!isLeijie) leijieAni->setVisible(false);
-        }
-        if (engine::Node* mark = mMap->childByTag(kTagLeijieMark)) mMap->removeChild(mark);
-    }
+    // 6-7. One-shot skill effects hide when played; after the announcement the thunder shows.
+    Skills::updateEffects(skillContext());
 
     // 8. The alert icon follows the alert bar; when the alarm is over her health comes back.
     engine::ProgressNode* bar = alertBar();
@@ -258,9 +230,7 @@ void Game::checkProgress() {
     if (bar && bar->percentage() == 0 && !isFind) {
         if (engine::Node* warning = childByTag(kTagWarningLayer)) warning->setVisible(false);
     }
-    recharge(data.jiasuNum, canyingCd, isCanying, canyingLabel);
-    recharge(data.yinNum, yinshenCd, isYinshen, yinshenLabel);
-    recharge(data.huNum, hudunCd, isHudun, hudunLabel);
+    Skills::recharge(skillContext());
 }
 
 // --- The clock ---------------------------------------------------------------------------------------------
@@ -544,25 +514,62 @@ void Game::changemodel(float dt) { (void)dt; }           // tutorial: stage 2 co
 
 // --- Control delegate ----------------------------------------------------------------------------------------
 
-void Game::prePlayFeibiao() {}      // skills: aim the dart
-void Game::playFeibiao() {}         // skills: throw the dart
-void Game::playCanying() {}         // skills: afterimage
-void Game::playYinshen() {}         // skills: stealth
-void Game::playHudun() {}           // skills: shield
-void Game::playBisha() {}           // skills: thunder strike
+void Game::prePlayFeibiao() { Skills::prePlayFeibiao(skillContext()); }
+void Game::playFeibiao() { Skills::playFeibiao(skillContext()); }
+void Game::playCanying() { Skills::playCanying(skillContext()); }
+void Game::playYinshen() { Skills::playYinshen(skillContext()); }
+void Game::playHudun() { Skills::playHudun(skillContext()); }
+void Game::playBisha() { Skills::playBisha(skillContext()); }
 void Game::dialogueJiguanOver() {}  // tutorial: hazard introduction over
 void Game::openCszCallback() {
     panToSecondBoss(mMap, bossArray, [this] { addGboss(); }, [this] { removeGboss(); });
 }
-void Game::relifecallback() {}      // skills: revive-pack grant
-void Game::canyingChixu(float dt) { (void)dt; }  // skills: the afterimage's duration
-void Game::huduChixu(float dt) { (void)dt; }     // skills: the shield's duration
-void Game::leijieChixu(float dt) { (void)dt; }   // skills: the thunder strike's duration
+void Game::relifecallback() { Skills::relifecallback(skillContext()); }
+void Game::buyJineng(int type) { Skills::buyJineng(skillContext(), type); }
+void Game::canyingChixu(float) { Skills::canyingChixu(skillContext()); }
+void Game::huduChixu(float) { Skills::huduChixu(skillContext()); }
+void Game::leijieChixu(float) { Skills::leijieChixu(skillContext()); }
+void Game::yinshenChixu(float) { Skills::yinshenChixu(skillContext()); }
+void Game::JiasuCallback(float) { Skills::jiasuCallback(skillContext()); }
+void Game::yinshenCallback(float) { Skills::yinshenCallback(skillContext()); }
+void Game::hudunCallback(float) { Skills::hudunCallback(skillContext()); }
 
-// The end of stealth.
-void Game::yinshenChixu(float dt) {
-    (void)dt;
-    endYinshen();
+SkillContext Game::skillContext() {
+    SkillContext c;
+    c.layer = this;
+    c.map = mMap;
+    c.controlModel = mControlModel;
+    c.speed = &mSpeed;
+    c.isWudi = &mIsWudi;
+    c.feibiaoLabel = feibiaoLabel;
+    c.bishaLabel = bishaLabel;
+    c.canyingLabel = canyingLabel;
+    c.yinshenLabel = yinshenLabel;
+    c.hudunLabel = hudunLabel;
+    c.reliveLabel = reliveLabel;
+    c.canyingCd = canyingCd;
+    c.yinshenCd = yinshenCd;
+    c.hudunCd = hudunCd;
+    c.yinBar = mYinBar;
+    c.yinBarBg = mYinBarBg;
+    c.effects = {jinengPre, canyingAni, leijieAni, cishaAni, hudunAni, yinshenAni, longAni};
+    c.guards = &baobiaoArray;
+    c.bosses = &bossArray;
+    c.xuanyuns = &mXuanyuns;
+    c.stopGuards = [this] { stopBaobiao(); };
+    c.resumeGuards = [this] { resumeBaobiao(); };
+    c.dialogueOver = [this](int step) { dialogueOver(step); };
+    c.jiaoxuezhezhao = [this](int button) { jiaoxuezhezhao(button); };
+    c.timers.canyingChixu = [this](float dt) { canyingChixu(dt); };
+    c.timers.huduChixu = [this](float dt) { huduChixu(dt); };
+    c.timers.yinshenChixu = [this](float dt) { yinshenChixu(dt); };
+    c.timers.leijieChixu = [this](float dt) { leijieChixu(dt); };
+    c.timers.jiasuCallback = [this](float dt) { JiasuCallback(dt); };
+    c.timers.yinshenCallback = [this](float dt) { yinshenCallback(dt); };
+    c.timers.hudunCallback = [this](float dt) { hudunCallback(dt); };
+    c.timers.playXuanyun = [this](float dt) { playXuanyun(dt); };
+    c.timers.baobiaoresume = [this](float) { baobiaoresume(); };
+    return c;
 }
 
 // --- Pause -----------------------------------------------------------------------------------------------------
