@@ -3,9 +3,11 @@
 The maps are read here with the standard library only (xml, base64, zlib), independently of the
 map compiler, and checked against the rules the game relies on: table layout and dialect, object
 lists the table counts ask for, walkable placements, hazard placement, the intro camera pan, the
-two halves of two-boss maps, the tutorial stages' fixed points, and routes that the ninja (joystick
-rules and the four-way path-finder) and the guards (path-finder) can actually walk, within the
-three-star time budget. Every failure names the map and the problem.
+two halves of two-boss maps, the tutorial stages' fixed points, a start the player can see and
+tap on the first screen (clear of the controls of both modes, out of sight of guards and cameras),
+and routes that the ninja (joystick rules and the four-way path-finder) and the guards
+(path-finder) can actually walk, within the three-star time budget. Every failure names the map
+and the problem.
 """
 import base64
 import gzip
@@ -33,6 +35,29 @@ RINGED_ON_FIRST_SCREEN = {3: "shexiangtou1", 4: "chongluan2", 10: "zhuqian1", 15
 # Levels whose introduction pans to the top of the map: (object) must be in the top screen.
 PANNED_TO_TOP = {8: "jian1", 13: "dianliu1"}
 PATROL_HALVES = {6: (4, 6), 7: (2, 2)}  # level -> (points in the lower half, in the upper half)
+
+# Where the ninja may not stand on the first screen (screen points): she is the first thing the
+# player taps, so the controls of either mode must not cover her. Her head is 30 above her point.
+START_KEEP_OUT = [
+    ("under the joystick (base at (110, 100), radius 80)", lambda x, y: x < 200 and y < 200),
+    ("under the joystick-mode skill buttons", lambda x, y: x > 540 and y < 150),
+    ("in the joystick's reserved zone of the skill buttons", lambda x, y: x >= 580 and y <= 200),
+    ("in the joystick's reserved zone of the pause button", lambda x, y: x <= 100 and y >= 290),
+    ("in the joystick's reserved zone of the shop button", lambda x, y: x >= 695 and y >= 260),
+    ("in the bottom band of the tap-mode buttons, where taps are ignored", lambda x, y: y <= 75),
+    ("with her head in the top band of the clock, shop and pause buttons", lambda x, y: y + 30 >= 380),
+]
+# The tutorial stages open with a dialogue that points at her: the portraits stand in the bottom
+# corners (about 230 x 280 each, at (100, 0) and (700, 0)).
+TUTORIAL_START_KEEP_OUT = [
+    ("behind the man's dialogue portrait", lambda x, y: x < 230 and y < 300),
+    ("behind the woman's dialogue portrait", lambda x, y: x > 570 and y < 300),
+]
+CONE_DEPTH, CONE_SIDE = 130, 50
+FACINGS = {(0, -1): "down", (-1, 0): "left", (0, 1): "up", (1, 0): "right"}
+CAMERA_RANGE = 130
+CAMERA_SECTORS = [lambda a: abs(a) < 0.46, lambda a: 1.61 < a < 2.43,
+                  lambda a: -2.43 < a < -1.6, lambda a: abs(a) > 2.55]
 
 
 def read_bytes(name):
@@ -436,6 +461,41 @@ class MapsTest(unittest.TestCase):
                 self.assertTrue(left + 20 <= x <= left + 780 and bottom + 20 <= y <= bottom + 460,
                                 f"{where}: {name} is not on the first screen around zhujue")
 
+    def test_start_is_clear_of_the_controls(self):
+        for info, m in self.each():
+            where = info.label
+            x, y = m.objects["zhujue"]
+            c, r = m.tile_of(x, y)
+            self.assertTrue(m.inside(c, r) and m.layer("luoji")[r * m.width + c] == 0,
+                            f"{where}: zhujue at ({x}, {y}) is not on plain floor (luoji GID 0)")
+            left, bottom = first_screen(m)
+            sx, sy = x - left, y - bottom
+            rules = START_KEEP_OUT + (TUTORIAL_START_KEEP_OUT if info.stage else [])
+            for label, inside in rules:
+                self.assertFalse(inside(sx, sy), f"{where}: zhujue starts at screen ({sx:g}, {sy:g}), {label}")
+
+    def test_start_is_out_of_sight(self):
+        # Every facing of every guard's start (they face down when play starts and look all round at
+        # the end of each walk; the cone's sides taken at their widest) and every view of every
+        # camera (they turn every four seconds).
+        for info, m in self.each():
+            where = info.label
+            x, y = m.objects["zhujue"]
+            for g in range(1, info.guards + 1):
+                gx, gy = m.objects[f"baobiao{g}"]
+                for (dx, dy), facing in FACINGS.items():
+                    depth = cone_depth(m, gx, gy, dx, dy)
+                    along = (x - gx) * dx + (y - gy) * dy
+                    side = (x - gx) * dy - (y - gy) * dx
+                    self.assertFalse(0 <= along <= depth and abs(side) <= CONE_SIDE,
+                                     f"{where}: zhujue starts in the {facing} cone of baobiao{g} at ({gx}, {gy})")
+            for n in range(1, info.hazards[9] + 1):
+                cx, cy = m.objects[f"shexiangtou{n}"]
+                if math.dist((x, y), (cx, cy)) < CAMERA_RANGE:
+                    a = math.atan2(x - cx, y - cy)
+                    for action, seen in enumerate(CAMERA_SECTORS):
+                        self.assertFalse(seen(a), f"{where}: zhujue starts where shexiangtou{n} sees her (action {action})")
+
     def test_intro_pan(self):
         for info, m in self.each():
             zx, zy = m.objects["zhujue"]
@@ -582,6 +642,18 @@ class MapsTest(unittest.TestCase):
                         met.append(label)
             here = p[-1]
         return met
+
+
+def cone_depth(m, gx, gy, dx, dy):
+    """How far a guard's cone reaches along its line of sight: it grows in steps of 5 while its tip
+    stays off walls and inside the map."""
+    depth = 0
+    while depth < CONE_DEPTH:
+        tx, ty = gx + dx * (depth + 5), gy + dy * (depth + 5)
+        if not (0 < tx < m.W and 0 < ty < m.H) or m.flag(*m.tile_of(tx, ty), "isPeng"):
+            break
+        depth += 5
+    return depth
 
 
 def first_screen(m):
