@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <regex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,38 @@ bool logHas(const Json& dump, const std::string& fragment) {
     return false;
 }
 
+// An object of level 1's map in screen points: the map is the screen's size, so the camera never
+// moves, and object y counts from the top in the file.
+struct MapPoint {
+    int x = -1, y = -1;
+    std::string text() const { return std::to_string(x) + " " + std::to_string(y); }
+};
+MapPoint levelOneObject(const std::string& name) {
+    const std::string map = readFile(std::string(SP_RESOURCE_ROOT) + "/map_1.tmx");
+    std::smatch m;
+    MapPoint p;
+    if (std::regex_search(map, m, std::regex("name=\"" + name + "\" x=\"([0-9]+)\" y=\"([0-9]+)\""))) {
+        p.x = std::stoi(m[1]);
+        p.y = 480 - std::stoi(m[2]);
+    }
+    return p;
+}
+
+// Whether a cell (column, row from the top) of level 1's "luoji" layer is empty floor.
+bool levelOneFloor(int column, int row) {
+    const std::string map = readFile(std::string(SP_RESOURCE_ROOT) + "/map_1.tmx");
+    std::smatch m;
+    if (!std::regex_search(map, m, std::regex("name=\"luoji\"[^>]*>\\s*<data encoding=\"csv\">([^<]*)<")))
+        return false;
+    std::vector<int> cells;
+    const std::string csv = m[1];
+    const std::regex number("[0-9]+");
+    for (std::sregex_iterator it(csv.begin(), csv.end(), number), end; it != end; ++it)
+        cells.push_back(std::stoi(it->str()));
+    if (column < 0 || column >= 20 || row < 0 || row >= 12 || cells.size() != 240u) return false;
+    return cells[static_cast<std::size_t>(row * 20 + column)] == 0;
+}
+
 class LevelStartTest : public ::testing::Test {
 protected:
     // Headless level 1 with a store of its own; SCRIPT is written next to it.
@@ -62,13 +96,15 @@ protected:
 };
 
 // Level 1 needs no pan: once the shop is closed and the rings have shown, the level waits for the
-// tap on her (she stands at map point (100, 100), which is also her screen point); that tap starts
-// play and the clock.
+// tap on her (on her mark "zhujue", which is also her screen point); that tap starts play and the
+// clock.
 TEST_F(LevelStartTest, TheTapOnTheNinjaStartsPlayAndTheClock) {
+    const MapPoint mark = levelOneObject("zhujue");
+    ASSERT_GE(mark.x, 0);
     const RunResult run = level(
         "60 tap 690 80\n"
         "250 dump waiting.json\n"
-        "260 tap 100 100\n"
+        "260 tap " + mark.text() + "\n"
         "261 dump started.json\n"
         "321 dump second.json\n");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -82,8 +118,8 @@ TEST_F(LevelStartTest, TheTapOnTheNinjaStartsPlayAndTheClock) {
     EXPECT_EQ((*tip)["text"].text, "点击主角开始游戏");
     const Json* she = ninja(waiting);
     ASSERT_NE(she, nullptr);
-    EXPECT_EQ((*she)["position"][0].number, 100);
-    EXPECT_EQ((*she)["position"][1].number, 100);
+    EXPECT_EQ((*she)["position"][0].number, mark.x);
+    EXPECT_EQ((*she)["position"][1].number, mark.y);
 
     const Json started = dump("started.json");
     EXPECT_TRUE(started["level"]["beginMove"].boolean);
@@ -100,12 +136,26 @@ TEST_F(LevelStartTest, TheTapOnTheNinjaStartsPlayAndTheClock) {
     EXPECT_EQ(digits, (std::vector<std::string>{"1", "59"}));
 }
 
-// In tap mode the start tap lands on her own tile (no path), and the next tap walks her there.
+// In tap mode the start tap lands on her own tile (no path), and the next tap, two open tiles
+// away, walks her there: she ends on that tile's centre, standing.
 TEST_F(LevelStartTest, InTapModeATapAfterTheStartWalksHer) {
+    const MapPoint mark = levelOneObject("zhujue");
+    ASSERT_GE(mark.x, 0);
+    const int column = mark.x / 40;
+    const int row = (480 - mark.y) / 40;
+    MapPoint target;
+    for (const auto& [dc, dr] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+        if (levelOneFloor(column + dc, row + dr) && levelOneFloor(column + 2 * dc, row + 2 * dr)) {
+            target.x = (column + 2 * dc) * 40 + 20;
+            target.y = 480 - ((row + 2 * dr) * 40 + 20);
+            break;
+        }
+    }
+    ASSERT_GE(target.x, 0) << "no open ground beside her mark";
     const RunResult run = level(
         "60 tap 690 80\n"
-        "260 tap 100 100\n"
-        "290 tap 300 100\n"
+        "260 tap " + mark.text() + "\n"
+        "290 tap " + target.text() + "\n"
         "390 dump walked.json\n",
         {"--set", "PCONTROLMODEL=2"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -116,9 +166,10 @@ TEST_F(LevelStartTest, InTapModeATapAfterTheStartWalksHer) {
     EXPECT_TRUE(logHas(walked, "到达目的地！"));
     const Json* she = ninja(walked);
     ASSERT_NE(she, nullptr);
-    EXPECT_EQ((*she)["position"][0].number, 300);
-    EXPECT_EQ((*she)["position"][1].number, 100);
-    EXPECT_EQ((*she)["action"].number, 11);  // the path ends with a step up: she stands facing up
+    EXPECT_EQ((*she)["position"][0].number, target.x);
+    EXPECT_EQ((*she)["position"][1].number, target.y);
+    const double action = (*she)["action"].number;
+    EXPECT_TRUE(action == 0 || action == 6 || action == 11 || action == 16) << action;
 }
 
 }  // namespace
