@@ -14,7 +14,6 @@ struct Scheduler::Timer {
     float interval = 0;
     bool once = false;
     double elapsed = 0;
-    std::uint64_t sequence = 0;
     std::uint64_t scheduledInFrame = 0;
     bool paused = false;
     bool removed = false;
@@ -46,7 +45,6 @@ void Scheduler::schedule(Node* target, const std::string& name, Callback callbac
     timer->callback = std::move(shared);
     timer->interval = interval;
     timer->once = once;
-    timer->sequence = nextSequence_++;
     timer->scheduledInFrame = frame_;
     timers_.push_back(std::move(timer));
 }

@@ -83,9 +83,8 @@ private:
     Timer* find(const Node* target, const std::string& name) const;
     void compact();
 
-    std::vector<std::unique_ptr<Timer>> timers_;  // scheduling order
+    std::vector<std::unique_ptr<Timer>> timers_;  // scheduling order: the order they run in
     std::uint64_t frame_ = 0;
-    std::uint64_t nextSequence_ = 1;
     int updating_ = 0;
 };
 
