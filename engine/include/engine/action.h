@@ -39,7 +39,6 @@ public:
     // Applies progress t in 0..1 (1 exactly at the end).
     virtual void update(float t) { (void)t; }
     virtual void stop();
-    bool wasStopped() const { return stopped_; }
     // Time past the end in the frame it finished (handed to the next member of a sequence).
     double overshoot() const;
 

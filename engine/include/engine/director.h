@@ -81,7 +81,6 @@ public:
     // One frame of `dt` seconds (clamped to kMaxFrameTime).
     void runFrame(double dt);
     std::uint64_t frameNumber() const { return frame_; }
-    bool isInFrame() const { return inFrame_; }
 
     // The drawing loop: stopped, no frame runs (no timers, actions, transitions, completions,
     // drawing). The first frame after the restart advances at most one frame interval.

@@ -96,7 +96,6 @@ public:
     void clear();
 
     void dispatch(TouchPhase phase, const std::vector<TouchPoint>& points);
-    bool isDispatching() const { return dispatching_ > 0; }
 
     // The registrations in effect, in dispatch order.
     std::vector<TouchReceiverInfo> receivers() const;
