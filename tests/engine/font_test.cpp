@@ -105,6 +105,28 @@ TEST_F(FontTest, NoFontAnywhereRendersNothingWithOneLogLine) {
     EXPECT_TRUE(logContains("no font file found"));
 }
 
+TEST_F(FontTest, TextTooLargeToDrawGivesNothingAndALogLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"one very long line", std::string(20000, 'W')},
+        {"very many lines", [] {
+             std::string lines;
+             for (int i = 0; i < 5000; ++i) lines += "W\n";
+             return lines;
+         }()},
+    };
+    for (const Case& c : cases) {
+        clearCapturedLog();
+        const RenderedText text = Fonts::render(c.text, style(100));
+        EXPECT_EQ(text.width, 0) << c.what;
+        EXPECT_TRUE(text.rgba.empty()) << c.what;
+        EXPECT_TRUE(logContains("text too large to draw")) << c.what;
+        EXPECT_EQ(Fonts::measure(c.text, style(100)), Size()) << c.what << ": measured as drawn";
+    }
+}
+
 TEST_F(FontTest, LinesTabsAndExtents) {
     const Size one = Fonts::measure("连续", style());  // also starts SDL_ttf
     TTF_Font* font = TTF_OpenFont(Fonts::resolve("").c_str(), 24);

@@ -7,7 +7,8 @@
 //
 // Layout: "\n" starts a new line; "\t" advances to the next multiple of four space widths; lines
 // are aligned left, centred or right within the widest line. One line is the font's height tall,
-// each further line adds the font's line skip.
+// each further line adds the font's line skip. A text over 4096 pixels on a side is not drawn:
+// it measures and renders empty, with a log line.
 #pragma once
 
 #include <cstdint>

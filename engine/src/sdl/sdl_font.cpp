@@ -18,6 +18,9 @@ namespace engine::Fonts {
 namespace {
 
 constexpr int kTabStopSpaces = 4;
+// Larger texts are not drawn at all: a label of that size would need a canvas of gigabytes, and
+// no text of the game comes near it (the widest is under 800 points).
+constexpr int kMaxTextSide = 4096;
 constexpr const char* kLastResortFile = "DejaVuSans.ttf";
 
 struct FontState {
@@ -176,6 +179,11 @@ Layout layOut(TTF_Font* font, std::string_view text) {
     }
     layout.lineSkip = TTF_FontLineSkip(font);
     layout.height = TTF_FontHeight(font) + layout.lineSkip * static_cast<int>(layout.lines.size() - 1);
+    if (layout.width > kMaxTextSide || layout.height > kMaxTextSide) {
+        log("text too large to draw (%d x %d, at most %d on a side); it is left empty", layout.width, layout.height,
+            kMaxTextSide);
+        return Layout{};
+    }
     return layout;
 }
 
