@@ -32,6 +32,7 @@
 #include "engine/kvstore.h"
 #include "engine/log.h"
 #include "host_runner.h"
+#include "json_reader.h"
 
 extern char** environ;
 
@@ -289,7 +290,6 @@ struct Scenario {
     const char* name;
     std::vector<std::string> args;  // launch options besides the common ones
     const char* script;
-    bool datePerTrial;              // a new calendar day each trial (the daily login saves)
 };
 
 // The main menu's roll-out bar opens by itself; settings twice (sound and control toggles, closed
@@ -316,12 +316,14 @@ const char* const kMenuScript = R"(# settings, toggled and closed twice, then st
 1410 foreground
 )";
 
-// Level 1: the tap on the ninja starts play; the pause button and, later, going to the background
-// open the pause layer; its music button, control mode and continue; quitting leaves the level
-// (the whole record is saved) for the level select, whose shop buys and upgrades and saves on
-// closing; then level 1 again and the back key.
+// Level 1 ("NINJA" is where she stands, read from a dump before the series): the first-begin shop
+// closed by its start button; the tap on her starts play; the pause button and, later, going to
+// the background open the pause layer; its music button, control mode and continue; quitting
+// leaves the level (the whole record is saved) for the level select: the day's reward, the shop
+// (buys, upgrades, saves on closing); then level 1 again and the back key.
 const char* const kLevelScript = R"(# play, pause toggles, quit, shop, level again
-200 tap 100 100
+60 tap 690 80
+200 tap NINJA
 260 tap 45 445
 380 tap 361 227
 400 tap 361 227
@@ -333,6 +335,7 @@ const char* const kLevelScript = R"(# play, pause toggles, quit, shop, level aga
 650 tap 361 227
 670 tap 361 227
 690 tap 519 227
+760 tap 400 80
 820 tap 50 430
 960 tap 685 250
 980 tap 190 270
@@ -341,7 +344,7 @@ const char* const kLevelScript = R"(# play, pause toggles, quit, shop, level aga
 1040 tap 317 280
 1060 tap 720 400
 1120 tap 60 62
-1400 tap 100 100
+1400 tap NINJA
 1460 key back
 )";
 
@@ -365,10 +368,35 @@ const char* const kSelectScript = R"(# level select, reward, shop, back to the m
 )";
 
 const Scenario kScenarios[] = {
-    {"menu", {}, kMenuScript, false},
-    {"level", {"--level", "1"}, kLevelScript, false},
-    {"select", {"--set", "isFirstGame=false", "--set", "ISJIAOXUE=false"}, kSelectScript, true},
+    {"menu", {}, kMenuScript},
+    {"level", {"--level", "1"}, kLevelScript},
+    {"select", {"--set", "isFirstGame=false", "--set", "ISJIAOXUE=false"}, kSelectScript},
 };
+
+// Where level 1 puts the ninja on the screen, as "X Y", from a dump of the waiting level (the level
+// layer, tag 1010, holds the map, whose child 666 is she).
+std::string ninjaOnScreen(const TempDir& dir) {
+    const RunResult run = runProgram(SP_HOST_BINARY,
+                                     {"--resources", SP_RESOURCE_ROOT, "--headless", "--level", "1", "--frames",
+                                      "190", "--dump", "probe.json"},
+                                     dir.path());
+    Json dump;
+    std::string error;
+    if (run.status != 0 || !JsonReader::parse(readFile(dir / "probe.json"), dump, error)) return "100 100";
+    for (const Json& layer : dump["nodes"]["children"].items) {
+        if (layer["tag"].number != 1010) continue;
+        for (const Json& map : layer["children"].items) {
+            if (map["class"].text != "TmxMapNode") continue;
+            for (const Json& she : map["children"].items) {
+                if (she["tag"].number != 666) continue;
+                const double x = map["position"][0].number + map["scaleX"].number * she["position"][0].number;
+                const double y = map["position"][1].number + map["scaleY"].number * she["position"][1].number;
+                return std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y));
+            }
+        }
+    }
+    return "100 100";
+}
 
 // Frames of a run: a little beyond the script's last line, so the last save is followed by play.
 constexpr int kRunFrames = 1560;
@@ -461,6 +489,11 @@ TEST_P(CrashSafeSavesTest, EveryKillLeavesTheLastCompletedWriteOrTheOneInFlight)
     std::mt19937 plan(kPlanSeed ^ static_cast<std::uint32_t>(std::hash<std::string_view>{}(scenario.name)));
     SaveModel model;
     SeriesFigures figures;
+    std::string script = scenario.script;
+    if (script.find("NINJA") != std::string::npos) {
+        const std::string ninja = ninjaOnScreen(dir);
+        for (std::size_t at; (at = script.find("NINJA")) != std::string::npos;) script.replace(at, 5, ninja);
+    }
 
     // Trial 0 runs without a kill and tells how many writes a run makes, to plan the kills in; any
     // run that reaches its end updates the figure (it depends on what the store held).
@@ -471,7 +504,8 @@ TEST_P(CrashSafeSavesTest, EveryKillLeavesTheLastCompletedWriteOrTheOneInFlight)
                                          "--script", "script.txt", "--frames", std::to_string(kRunFrames),
                                          "--seed", std::to_string(trial + 1)};
         args.insert(args.end(), scenario.args.begin(), scenario.args.end());
-        if (scenario.datePerTrial) args.insert(args.end(), {"--date", dateOfTrial(trial)});
+        // A new calendar day each trial: the daily login check saves too.
+        args.insert(args.end(), {"--date", dateOfTrial(trial)});
         // Sets that surely write: the respelled keys, the trial number and the note.
         int setWrites = 2;
         for (const auto& [key, text] : model.committedValues()) {
@@ -504,7 +538,7 @@ TEST_P(CrashSafeSavesTest, EveryKillLeavesTheLastCompletedWriteOrTheOneInFlight)
         const std::string what = std::string(scenario.name) + " trial " + std::to_string(trial) +
                                  (reference ? std::string(" (no kill)") : kindText + std::to_string(kill.n) + ")");
 
-        writeFile(dir / "script.txt", scenario.script);
+        writeFile(dir / "script.txt", script);
         HostRun run = runAndKill(args, dir.path(), kill);
         for (const JournalLine& line : run.lines) {
             model.apply(line);
@@ -536,6 +570,14 @@ TEST_P(CrashSafeSavesTest, EveryKillLeavesTheLastCompletedWriteOrTheOneInFlight)
         figures.damaged += damagedFiles + verdict.damaged;
         figures.lost += verdict.lost;
         if (HasFatalFailure()) return;
+    }
+
+    // The folder itself, as the next start of the game would find it.
+    {
+        engine::KeyValueStore store;
+        EXPECT_TRUE(store.open(save));
+        EXPECT_TRUE(store.movedAsidePath().empty());
+        EXPECT_EQ(store.dump(), model.committedValues());
     }
 
     std::printf("crash-safe saves [%s]: %d trials, %d killed (%d at a frame, %d in a write; %d before frame 0, %d "
