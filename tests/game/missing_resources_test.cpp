@@ -60,6 +60,23 @@ std::string cutShort(const std::string& name, const std::string& bytes) {
 }
 bool namedWhenCut(const std::string& name) { return extensionOf(name) != ".csv"; }
 
+// Groups of at most kGroupSize files of one flow. Maps and tables go alone: without them the flow
+// stops before it reads the rest.
+std::vector<std::vector<std::string>> groupsOf(const std::vector<std::string>& names) {
+    std::vector<std::vector<std::string>> groups;
+    std::vector<std::string> group;
+    for (const std::string& name : names) {
+        if (extensionOf(name) == ".tmx" || extensionOf(name) == ".csv") {
+            groups.push_back({name});
+            continue;
+        }
+        group.push_back(name);
+        if (group.size() == kGroupSize) groups.push_back(std::move(group)), group.clear();
+    }
+    if (!group.empty()) groups.push_back(std::move(group));
+    return groups;
+}
+
 // --- Flows ----------------------------------------------------------------------------------------
 
 // Script lines as the host takes them ("FRAME tap X Y", "FRAME key back", "FRAME background", ...)
@@ -154,9 +171,11 @@ const char* const kSelectScript = R"(
 960 tap 750 430
 )";
 
-// A level: the tap on the ninja, the pause layer (music twice, continue), the shop from the level,
-// the joystick, going to the background and back (the pause layer again), a while of play.
+// A level: the first-begin shop's start button, the tap on the ninja, the pause layer (music
+// twice, continue), the shop from the level, the joystick, going to the background and back (the
+// pause layer again), a while of play.
 const char* const kLevelScript = R"(
+60 tap 690 80
 200 ninja
 240 tap 45 445
 380 tap 361 227
@@ -178,7 +197,7 @@ const char* const kLevelScript = R"(
 // Level 1 in tap mode, walking at the boss until she gets him or the guard gets her; then the
 // buttons of the success screen (draw, continue) or of the failure screen (revive).
 std::string bossHuntScript() {
-    std::string script = "200 ninja\n";
+    std::string script = "60 tap 690 80\n200 ninja\n";
     for (int frame = 240; frame <= 1800; frame += 30) script += std::to_string(frame) + " boss\n";
     return script + "1900 tap 535 125\n2100 tap 580 360\n2200 tap 320 96\n2300 tap 400 240\n";
 }
@@ -186,6 +205,7 @@ std::string bossHuntScript() {
 // Level 1 left alone until its time runs out (121 s); the failure screen's revive, then the pause
 // layer's quit.
 const char* const kTimeOutScript = R"(
+60 tap 690 80
 200 ninja
 7600 tap 320 96
 7800 tap 45 445
@@ -425,10 +445,7 @@ TEST_F(MissingResourcesTest, EveryFileMissingOrCutShortIsNamedAndNothingCrashes)
     int checked = 0;
     for (const bool cut : {false, true}) {
         for (std::size_t i = 0; i < flows.size(); ++i) {
-            for (std::size_t first = 0; first < owned[i].size(); first += kGroupSize) {
-                const std::vector<std::string> group(owned[i].begin() + static_cast<std::ptrdiff_t>(first),
-                                                     owned[i].begin() + static_cast<std::ptrdiff_t>(
-                                                                            std::min(first + kGroupSize, owned[i].size())));
+            for (const std::vector<std::string>& group : groupsOf(owned[i])) {
                 const std::vector<std::string> none;
                 const bool sounds = std::any_of(group.begin(), group.end(), isSound);
                 const std::vector<std::string> log =
