@@ -1,12 +1,15 @@
-// Shared pieces of the reader harnesses: a scratch directory, file writes, quiet logging and the
-// list of broken promises a harness found.
+// Shared pieces of the reader harnesses: scratch directories and resource roots, quiet logging,
+// drawing through the offscreen renderer, and the list of broken promises a harness found.
 //
 // The harnesses (engine_readers.h, game_readers.h) are header-only so that the fuzz targets and
 // the regression tests in tests/*/fuzz_regression_test.cpp run exactly the same code on a file.
 #pragma once
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstddef>
 #include <cstdio>
@@ -59,7 +62,8 @@ public:
             base = std::filesystem::temp_directory_path(ec).string();
         if (base.empty()) base = "/tmp";
         std::filesystem::create_directories(base, ec);
-        std::string pattern = base + "/sp-fuzz-" + tag + "-XXXXXX";
+        removeLeftovers(base);
+        std::string pattern = base + "/sp-fuzz-" + tag + "-" + std::to_string(::getpid()) + "-XXXXXX";
         if (::mkdtemp(pattern.data())) path_ = pattern;
     }
     ~ScratchDir() {
@@ -74,6 +78,23 @@ public:
     std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
 private:
+    // A crashing input ends the process without destructors; the next harness removes what such
+    // processes left ("sp-fuzz-TAG-PID-XXXXXX" of a PID that no longer runs).
+    static void removeLeftovers(const std::string& base) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("sp-fuzz-", 0) != 0 || name.size() < 8 + 7) continue;
+            const std::size_t dash = name.rfind('-');
+            const std::size_t before = name.rfind('-', dash - 1);
+            if (dash == std::string::npos || before == std::string::npos || before + 1 >= dash) continue;
+            const std::string pid = name.substr(before + 1, dash - before - 1);
+            if (pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9) continue;
+            if (::kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;
+            std::filesystem::remove_all(entry.path(), ec);
+        }
+    }
+
     std::string path_;
 };
 
