@@ -90,9 +90,14 @@ void clearFixedDate() { fixedDate().reset(); }
 
 bool parseDate(const char* text, Date& out) {
     if (!text) return false;
+    // Exactly YYYY-MM-DD: ten characters, digits and two dashes.
+    for (int i = 0; i < 10; ++i) {
+        const bool dash = i == 4 || i == 7;
+        if (dash ? text[i] != '-' : (text[i] < '0' || text[i] > '9')) return false;
+    }
+    if (text[10] != '\0') return false;
     int y = 0, m = 0, d = 0;
-    char tail = 0;
-    if (std::sscanf(text, "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return false;
+    if (std::sscanf(text, "%4d-%2d-%2d", &y, &m, &d) != 3) return false;
     if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return false;
     out = Date{y, m, d};
     return true;

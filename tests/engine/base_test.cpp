@@ -117,3 +117,23 @@ TEST(Ownership, ReleasePoolRefVectorAndRefPtr) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CalendarDate, OnlyExactIsoDatesParse) {
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    for (const Case& c : {Case{"2026-12-23", true}, Case{"2024-02-29", true}, Case{"2023-02-29", false},
+                          Case{"2024-1-5", false}, Case{"2024-01-05x", false}, Case{"2024/01/05", false},
+                          Case{"", false}, Case{"2024-13-01", false}, Case{"0000-01-01", false}}) {
+        engine::Date date;
+        EXPECT_EQ(engine::Calendar::parseDate(c.text, date), c.ok) << c.text;
+    }
+    engine::Date date;
+    ASSERT_TRUE(engine::Calendar::parseDate("2026-12-23", date));
+    EXPECT_EQ(date.year * 10000 + date.month * 100 + date.day, 20261223);
+}
+
+}  // namespace
