@@ -25,6 +25,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/random.h"
+#include "engine/renderer.h"
 #include "engine/ref.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
@@ -70,11 +71,15 @@ struct Start {
     const char* name;
     LaunchRequest launch;
     bool returningPlayer;  // comic seen, tutorial done, levels open, inner force to spend
+    int controlModel;      // 1 joystick, 2 tap-to-move
+    bool calm;             // keys and the background are rare, so a level runs long enough to end
 };
 
 const Start kStarts[] = {
-    {"fresh player", {}, false},  {"returning player", {}, true}, {"level", {1, 0}, true},
-    {"tutorial", {0, 1}, false},  {"returning player", {}, true}, {"level", {1, 0}, false},
+    {"fresh player", {}, false, 1, false},      {"returning player", {}, true, 1, false},
+    {"level", {1, 0}, true, 1, false},          {"tutorial", {0, 1}, false, 1, false},
+    {"returning player", {}, true, 2, false},   {"level, tap mode", {1, 0}, false, 2, false},
+    {"calm level, tap mode", {1, 0}, true, 2, true}, {"calm tutorial", {0, 1}, false, 1, true},
 };
 
 struct Figures {
@@ -87,6 +92,23 @@ struct Figures {
     std::set<std::string> screens;
     std::set<std::string> gameAssertions;
 };
+
+// Where the ninja (or the first boss) stands on the screen, if a level is running (the level
+// layer, tag 1010, holds the map; the ninja is its child 666, bosses are of class Boss).
+bool figurePoint(engine::Runtime& runtime, bool boss, engine::Point& out) {
+    engine::Node* level = runtime.nodeByTags({1010});
+    if (!level) return false;
+    for (engine::Node* map : level->children()) {
+        if (map->className() != "TmxMapNode") continue;
+        engine::Node* figure = boss ? nullptr : engine::Runtime::nodeByTags(map, {666});
+        for (engine::Node* child : map->children())
+            if (boss && !figure && child->className() == "Boss") figure = child;
+        if (!figure) return false;
+        out = map->localToWorld().apply(figure->position());
+        return true;
+    }
+    return false;
+}
 
 // The monkey: queued inputs per frame, drawn from one seeded stream.
 class Monkey {
@@ -108,7 +130,9 @@ public:
     // Plans what happens from frame NOW on (called once per frame).
     void plan(long now) {
         if (!chance(0.09)) return;
-        const int roll = uniform(0, 99);
+        int roll = uniform(0, 99);
+        // A calm player seldom leaves the screen: keys and trips to the background become taps.
+        if (calm_ && roll >= 80 && !chance(0.1)) roll = 0;
         if (roll < 50) {
             const engine::Point p = somewhere();
             at(now, [p](engine::Runtime& rt) { rt.tap(p.x, p.y); }, Kind::Touch);
@@ -116,7 +140,14 @@ public:
             drag(now, uniform(0, 3), somewhere(), uniform(2, 90));
         } else if (roll < 71) {
             twoFingers(now);
-        } else if (roll < 78) {
+        } else if (roll < 74) {
+            // The tap on the ninja that starts a level, or in tap mode a walk to the boss.
+            const bool boss = chance(0.4);
+            at(now, [boss](engine::Runtime& rt) {
+                engine::Point p;
+                if (figurePoint(rt, boss, p)) rt.tap(p.x, p.y);
+            }, Kind::Touch);
+        } else if (roll < 80) {
             // Taps in consecutive frames on one spot: a button pressed while its scene changes.
             const engine::Point p = hotSpot();
             for (int i = 0, n = uniform(2, 6); i < n; ++i)
@@ -153,7 +184,10 @@ public:
     }
 
     // A new session starts with no inputs left over (touches of the old one are lost with it).
-    void reset() { queue_.clear(); }
+    void reset(bool calm) {
+        queue_.clear();
+        calm_ = calm;
+    }
 
 private:
     enum class Kind { None, Touch, TwoTouches, Key, Background };
@@ -198,6 +232,7 @@ private:
 
     std::mt19937 rng_;
     std::deque<Planned> queue_;
+    bool calm_ = false;
 };
 
 void noteScreens(engine::Node* node, int depth, std::set<std::string>& out) {
@@ -242,6 +277,7 @@ TEST(Soak, AnHourOfRandomInputAcrossTheWholeGame) {
         // A store in memory: an hour of saves on disk would only measure the disk.
         engine::KeyValueStore& store = engine::KeyValueStore::shared();
         store.close();
+        store.setInteger("PCONTROLMODEL", start.controlModel);
         if (start.returningPlayer) {
             store.setBool("isFirstGame", false);
             store.setBool("ISJIAOXUE", false);
@@ -253,7 +289,7 @@ TEST(Soak, AnHourOfRandomInputAcrossTheWholeGame) {
         engine::Random::seedAll(static_cast<std::uint32_t>(session + 1));
         engine::Calendar::setFixedDate(engine::Date{2024, 1 + session % 12, 1 + session % 28});
         engine::clearCapturedLog();
-        monkey.reset();
+        monkey.reset(start.calm);
 
         const std::size_t liveBefore = engine::Ref::liveCount();
         {
