@@ -6,6 +6,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/steering.h"
 
 using engine::Point;
 using engine::Sprite;
@@ -94,6 +95,19 @@ void XControlLayer::releaseButtons() { heldButtons_.clear(); }
 void XControlLayer::onEnter() {
     Layer::onEnter();
     holdButtons();  // a layer that left and came back holds them again
+    schedule(ENGINE_METHOD(XControlLayer, followSkillKeys), 0);
+}
+
+void XControlLayer::followSkillKeys(float) {
+    constexpr int kFirstKeyTouchId = 90;  // clear of the mouse (0) and the fingers (1, 2, ...)
+    while (const int number = engine::takeSkillKey()) {
+        engine::Sprite* const buttons[] = {canyingBtn, yinshenBtn, hudunBtn, feibiaoBtn, bishaBtn};
+        engine::Sprite* button = buttons[number - 1];
+        if (!button || !isTouchEnabled()) continue;
+        const engine::TouchPoint tap{kFirstKeyTouchId + number, button->position()};
+        engine::Director::instance().queueTouches(engine::TouchPhase::Began, {tap});
+        engine::Director::instance().queueTouches(engine::TouchPhase::Ended, {tap});
+    }
 }
 
 void XControlLayer::onExit() {

@@ -43,6 +43,9 @@ public:
     void onEnter() override;
     void onExit() override;
     void registerTouchReceivers() override;
+    // Desktop keys 1-5 (afterimage, stealth, shield, dart, thunder strike): each press becomes a
+    // tap on that button's centre, so masks, dialogues and dimmed buttons treat it as a finger.
+    void followSkillKeys(float dt);
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
 

@@ -207,6 +207,9 @@ private:
                 batch_.flush();
                 session_.key(engine::Key::Back, "keyboard");
                 break;
+            case SDLK_1: case SDLK_2: case SDLK_3: case SDLK_4: case SDLK_5:
+                engine::pressSkillKey(static_cast<int>(k.keysym.sym - SDLK_0));
+                break;
             case SDLK_F1:
             case SDLK_MENU:
                 batch_.flush();

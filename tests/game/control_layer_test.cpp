@@ -13,6 +13,7 @@
 #include "Data.h"
 #include "PauseLayer.h"
 #include "XControlLayer.h"
+#include "engine/steering.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -409,6 +410,30 @@ TEST_F(ControlLayerTest, ALayerThatNeverEntersNeverListensAndLeavesNothingBehind
     }
     runtime_.stepFrame();
     EXPECT_EQ(engine::Runtime::liveRefs(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Desktop keys 1-5 tap the five skill buttons through the real dispatcher: a dimmed button ignores
+// its key as it ignores a finger.
+TEST_F(ControlLayerTest, NumberKeysTapTheSkillButtons) {
+    XControlLayer* controls = addControls(1, false);
+    const char* const operations[] = {"playCanying", "playYinshen", "playHudun", "prePlayFeibiao", "playBisha"};
+    for (int key = 1; key <= 5; ++key) {
+        delegate_.calls.clear();
+        engine::pressSkillKey(key);
+        runtime_.stepFrames(2);  // taken in one frame, dispatched in the next
+        EXPECT_NE(std::find(delegate_.calls.begin(), delegate_.calls.end(), operations[key - 1]),
+                  delegate_.calls.end())
+            << "key " << key;
+    }
+    controls->canyingBtn->setOpacity(100);
+    delegate_.calls.clear();
+    engine::pressSkillKey(1);
+    runtime_.stepFrames(2);
+    EXPECT_EQ(std::find(delegate_.calls.begin(), delegate_.calls.end(), "playCanying"), delegate_.calls.end());
 }
 
 }  // namespace

@@ -16,4 +16,8 @@ struct SteeringKeys {
 void setSteeringKeys(const SteeringKeys& keys);
 SteeringKeys steeringKeys();
 
+// Skill keys 1-5: the host queues each press; the game takes them one at a time (0 when none).
+void pressSkillKey(int number);
+int takeSkillKey();
+
 }  // namespace engine
