@@ -43,9 +43,19 @@ float rotationOf(const SDL_Vertex* v) {
 // quad far larger than the output (a particle of 185000 points) would take gigabytes and minutes;
 // such quads go to the triangles, which only visit pixels inside the clip.
 bool fitsCopy(const SDL_Vertex* v, int outputWidth, int outputHeight) {
-    const float limit = 4.0f * static_cast<float>(std::max(outputWidth, outputHeight));
+    const float limit = 2.0f * static_cast<float>(std::max(outputWidth, outputHeight));
     return std::hypot(v[1].position.x - v[0].position.x, v[1].position.y - v[0].position.y) <= limit &&
            std::hypot(v[2].position.x - v[0].position.x, v[2].position.y - v[0].position.y) <= limit;
+}
+
+// SDL's software triangles lose precision on textured triangles that reach far out (from about
+// 30000 pixels; a particle of 1e11 points crashed) and then read texels outside the picture.
+// Textured triangles reaching 16384 pixels past the origin, several screens out, are not drawn.
+bool reachesTooFar(const SDL_Vertex* v, int count) {
+    constexpr float kFar = 16384.0f;
+    for (int i = 0; i < count; ++i)
+        if (!(std::fabs(v[i].position.x) <= kFar) || !(std::fabs(v[i].position.y) <= kFar)) return true;
+    return false;
 }
 
 // Copies take tint and opacity from the texture, geometry from its vertices; a copy's settings
@@ -376,7 +386,7 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, Size s
         SDL_SetTextureAlphaMod(uploaded, opacity);
         ok = SDL_RenderCopyExF(renderer_, uploaded, &from, &to, angle, nullptr,
                                mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE) == 0;
-    } else {
+    } else if (!reachesTooFar(vertices, 4)) {
         // One call per triangle: SDL's software path takes a pair that happens to form an upright
         // rectangle for a plain copy and misreads a quarter turn as a flip.
         static constexpr int indices[6] = {0, 1, 2, 1, 3, 2};
@@ -420,6 +430,7 @@ void SdlRenderer::drawTriangles(const Texture& texture, const TexturedVertex* ve
                                      SDL_FPoint{std::clamp(v.texel.x / imageWidth, 0.0f, 1.0f),
                                                 std::clamp(v.texel.y / imageHeight, 0.0f, 1.0f)}};
         }
+        if (reachesTooFar(triangle, 3)) continue;
         if (SDL_RenderGeometry(renderer_, uploaded, triangle, 3, nullptr, 0) != 0) {
             log("renderer: drawing triangles of \"%s\" failed: %s", texture.name().c_str(), SDL_GetError());
             return;
