@@ -48,13 +48,19 @@ bool fitsCopy(const SDL_Vertex* v, int outputWidth, int outputHeight) {
            std::hypot(v[2].position.x - v[0].position.x, v[2].position.y - v[0].position.y) <= limit;
 }
 
-// SDL's software triangles lose precision on textured triangles that reach far out (from about
-// 30000 pixels; a particle of 1e11 points crashed) and then read texels outside the picture.
-// Textured triangles reaching 16384 pixels past the origin, several screens out, are not drawn.
-bool reachesTooFar(const SDL_Vertex* v, int count) {
-    constexpr float kFar = 16384.0f;
-    for (int i = 0; i < count; ++i)
-        if (!(std::fabs(v[i].position.x) <= kFar) || !(std::fabs(v[i].position.y) <= kFar)) return true;
+// SDL's software triangles read texels outside the picture when a textured triangle reaches far
+// past the target (a particle of 185000 points on an 80-pixel target crashed), and cutting the
+// triangle does not help: SDL rounds texture coordinates to whole texels. Nothing the game draws
+// reaches a whole output size beyond the output (its sprites scale 2x at most), so such triangles
+// are not drawn.
+bool reachesFar(const SDL_Vertex* v, int count, int outputWidth, int outputHeight) {
+    const float margin = static_cast<float>(std::max(outputWidth, outputHeight));
+    for (int i = 0; i < count; ++i) {
+        const SDL_FPoint& p = v[i].position;
+        if (!(p.x >= -margin && p.x <= static_cast<float>(outputWidth) + margin && p.y >= -margin &&
+              p.y <= static_cast<float>(outputHeight) + margin))
+            return true;
+    }
     return false;
 }
 
@@ -386,7 +392,9 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, Size s
         SDL_SetTextureAlphaMod(uploaded, opacity);
         ok = SDL_RenderCopyExF(renderer_, uploaded, &from, &to, angle, nullptr,
                                mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE) == 0;
-    } else if (!reachesTooFar(vertices, 4)) {
+    } else if (reachesFar(vertices, 4, outputWidth_, outputHeight_)) {
+        // Not drawn: see reachesFar.
+    } else {
         // One call per triangle: SDL's software path takes a pair that happens to form an upright
         // rectangle for a plain copy and misreads a quarter turn as a flip.
         static constexpr int indices[6] = {0, 1, 2, 1, 3, 2};
@@ -430,7 +438,7 @@ void SdlRenderer::drawTriangles(const Texture& texture, const TexturedVertex* ve
                                      SDL_FPoint{std::clamp(v.texel.x / imageWidth, 0.0f, 1.0f),
                                                 std::clamp(v.texel.y / imageHeight, 0.0f, 1.0f)}};
         }
-        if (reachesTooFar(triangle, 3)) continue;
+        if (reachesFar(triangle, 3, outputWidth_, outputHeight_)) continue;
         if (SDL_RenderGeometry(renderer_, uploaded, triangle, 3, nullptr, 0) != 0) {
             log("renderer: drawing triangles of \"%s\" failed: %s", texture.name().c_str(), SDL_GetError());
             return;
