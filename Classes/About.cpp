@@ -1,9 +1,8 @@
 #include "About.h"
 
 #include "Data.h"
+#include "PopupScroll.h"
 #include "engine/director.h"
-#include "engine/menu.h"
-#include "engine/texture.h"
 
 namespace {
 constexpr int kScrollAction = 7;
@@ -25,16 +24,7 @@ engine::Scene* About::scene() {
 
 bool About::init() {
     if (!Layer::init()) return false;
-    scroll_ = ActionManager::create("juanzhou.ani", engine::TextureCache::load("juanzhou.png"), kScrollAction);
-    scroll_->setPosition(400, 240);
-    addChild(scroll_);
-
-    engine::MenuItemImage* close =
-        engine::MenuItemImage::create("tc.png", "tc_1.png", [this](engine::MenuItemImage*) { tuichu(); });
-    close->setPosition(750, 430);
-    engine::Menu* menu = engine::Menu::create({close});
-    menu->setPosition(0, 0);
-    addChild(menu, 1);
+    scroll_ = addPopupScroll(this, kScrollAction, [this] { tuichu(); });
 
     scheduleUpdate();
     return true;
