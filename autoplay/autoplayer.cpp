@@ -1,0 +1,313 @@
+#include "autoplayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/runtime.h"
+#include "engine/steering.h"
+
+namespace autoplay {
+
+namespace {
+
+using engine::Point;
+
+constexpr double kFrame = engine::Runtime::kFrameTime;
+// Taps on screens are spaced so that each lands on a settled screen.
+constexpr int kScreenTapCooldown = 20;
+constexpr int kSkillCooldown = 30;
+// The shop's start button once the scroll has unrolled.
+constexpr Point kShopStart(690, 80);
+constexpr Point kScreenMiddle(400, 300);
+constexpr float kTrapClock = 4.0f;
+// The thunder strike keeps the guards frozen and blind for eleven seconds; the player counts
+// a little less.
+constexpr double kThunderSeconds = 10.0;
+// Her step along an axis per main tick in joystick mode: closer than this to a line is on it.
+constexpr float kOnLine = 6.5f;
+// From this close the boss or a door is run at directly rather than tile by tile.
+constexpr float kCloseRange = 60;
+// Taps land inside the screen between the bands the level ignores.
+constexpr float kTapBottom = 78;
+constexpr float kTapTop = 417;
+
+enum Skill { kAfterimage = 1, kStealth = 2, kShield = 3, kDart = 4, kThunder = 5 };
+
+int sign(float v, float deadZone) { return v > deadZone ? 1 : (v < -deadZone ? -1 : 0); }
+
+}  // namespace
+
+Autoplayer::Autoplayer(engine::Runtime& runtime, const AutoplayOptions& options) : runtime_(runtime), options_(options) {}
+
+Autoplayer::~Autoplayer() { engine::setSteeringKeys({}); }
+
+void Autoplayer::tapOnce(Point screenPoint, int cooldownFrames) {
+    if (frame_ < nextTapFrame_) return;
+    runtime_.tap(screenPoint.x, screenPoint.y);
+    nextTapFrame_ = frame_ + static_cast<std::uint64_t>(cooldownFrames);
+}
+
+void Autoplayer::beforeFrame() {
+    ++frame_;
+    view_ = reader_.read(runtime_.runningScene());
+    switch (view_.screen) {
+        case Screen::ShopReady: tapOnce(kShopStart, kScreenTapCooldown); break;
+        case Screen::Dialogue: tapOnce(kScreenMiddle, kScreenTapCooldown); break;
+        case Screen::TapToContinue: tapOnce(kScreenMiddle, kScreenTapCooldown); break;
+        case Screen::TapHer: tapOnce(view_.toScreen(view_.ninja), kScreenTapCooldown); break;
+        case Screen::Playing:
+            if (stats_.playStartSeconds < 0) {
+                stats_.playStartSeconds = runtime_.time();
+                lastTrapTick_ = runtime_.time();
+            }
+            play();
+            return;
+        default: break;
+    }
+    setKeys(0, 0);
+}
+
+void Autoplayer::rememberGuards() {
+    if (lastGuardPos_.size() != view_.guards.size()) {
+        lastGuardPos_.assign(view_.guards.size(), Point(-1000, -1000));
+        guardMemory_.assign(view_.guards.size(), GuardMemory{});
+    }
+    for (std::size_t i = 0; i < view_.guards.size(); ++i) {
+        const Point p = view_.guards[i].pos;
+        if (p.distance(lastGuardPos_[i]) < 0.01f) ++guardMemory_[i].stillFrames;
+        else guardMemory_[i].stillFrames = 0;
+        lastGuardPos_[i] = p;
+    }
+}
+
+// Every spike rising, emitter arming and camera turning happens on the trap clock's tick; seeing
+// one tells when the next comes.
+void Autoplayer::noticeTrapTicks() {
+    std::vector<int> now;
+    for (const SpikeView& s : view_.spikes) now.push_back(s.raised);
+    for (const DropperView& d : view_.droppers) now.push_back(d.armed);
+    std::vector<int> directions;
+    for (const CameraView& c : view_.cameras) directions.push_back(c.direction);
+    bool tick = false;
+    if (now.size() == lastTrapActions_.size())
+        for (std::size_t i = 0; i < now.size(); ++i) tick |= now[i] && !lastTrapActions_[i];
+    if (directions.size() == lastCameraDirections_.size())
+        for (std::size_t i = 0; i < directions.size(); ++i) tick |= directions[i] != lastCameraDirections_[i];
+    if (tick) lastTrapTick_ = runtime_.time();
+    lastTrapActions_ = now;
+    lastCameraDirections_ = directions;
+}
+
+bool Autoplayer::guardsBlind() const { return runtime_.time() < thunderUntil_; }
+
+ThreatInput Autoplayer::threatInput() const {
+    ThreatInput in;
+    in.view = &view_;
+    in.guards = guardMemory_;
+    in.guardsBlind = guardsBlind();
+    const double sinceTick = runtime_.time() - lastTrapTick_;
+    in.trapTickIn = kTrapClock - static_cast<float>(std::fmod(std::max(0.0, sinceTick), kTrapClock));
+    in.pathFinderRules = options_.controlMode == 2;
+    return in;
+}
+
+bool Autoplayer::chooseGoal(const ThreatMap& threats, std::vector<Tile>& goals, std::optional<Point>& closeTarget,
+                            Goal& goal) const {
+    const Grid& g = *view_.grid;
+    const Tile here = g.tileOf(view_.ninja);
+    auto reachable = [&](Point p) { return walkDistance(threats, here, g.tileOf(p)) >= 0; };
+    if (view_.exitDoor) {
+        goal = Goal::Exit;
+        goals = {g.tileOf(*view_.exitDoor)};
+        if (view_.ninja.distance(*view_.exitDoor) < kCloseRange) closeTarget = *view_.exitDoor;
+        return true;
+    }
+    for (const BossView& boss : view_.bosses) {
+        if (boss.dead) continue;
+        if (reachable(boss.pos)) {
+            goal = Goal::Boss;
+            goals = {g.tileOf(boss.pos)};
+            if (view_.ninja.distance(boss.pos) < kCloseRange) closeTarget = boss.pos;
+            return true;
+        }
+        // The boss is beyond the teleport doors: the door on her side.
+        for (const Point& door : view_.teleportDoors) {
+            if (!reachable(door)) continue;
+            goal = Goal::Teleport;
+            goals = {g.tileOf(door)};
+            if (view_.ninja.distance(door) < kCloseRange) closeTarget = door;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+void Autoplayer::pressSkill(int number) {
+    if (frame_ < nextSkillFrame_) return;
+    engine::pressSkillKey(number);
+    nextSkillFrame_ = frame_ + kSkillCooldown;
+    if (number == kThunder) {
+        ++stats_.thunderStrikes;
+        thunderUntil_ = runtime_.time() + kThunderSeconds;
+    } else if (number == kStealth) {
+        ++stats_.stealths;
+    } else if (number == kDart) {
+        ++stats_.darts;
+    }
+}
+
+void Autoplayer::considerThunder(bool waiting) {
+    const double now = runtime_.time();
+    if (!waiting) {
+        waitingSince_ = -1;
+        return;
+    }
+    if (waitingSince_ < 0) waitingSince_ = now;
+    if (guardsBlind() || view_.guards.empty()) return;
+    if (view_.stock[kThunder - 1] <= 0 || !view_.skillReady[kThunder - 1]) return;
+    const double played = now - stats_.playStartSeconds;
+    if (now - waitingSince_ >= options_.patienceSeconds || played >= options_.hurrySeconds) pressSkill(kThunder);
+}
+
+void Autoplayer::play() {
+    rememberGuards();
+    noticeTrapTicks();
+    if (!view_.grid || view_.grid->cols == 0) return;
+    if (view_.ninja.distance(lastNinja_) < 0.01f) ++stillFrames_;
+    else stillFrames_ = 0;
+    lastNinja_ = view_.ninja;
+
+    const ThreatMap threats(threatInput());
+    const Grid& g = *view_.grid;
+    const Tile here = g.tileOf(view_.ninja);
+
+    // Out of a zone that turned hard first, whatever the goal.
+    if (threats.hardAt(view_.ninja) || threats.hard(here)) {
+        const Route away = fleeRoute(threats, here);
+        if (away.tiles.size() >= 2) {
+            decision_ = "flee";
+            followTiles(away.tiles);
+            return;
+        }
+    }
+
+    std::vector<Tile> goals;
+    std::optional<Point> close;
+    Goal goal = Goal::Boss;
+    if (!chooseGoal(threats, goals, close, goal)) {
+        decision_ = "no goal";
+        holdStill();
+        return;
+    }
+    const Route route = planRoute(threats, here, goals);
+    decision_ = std::string(goal == Goal::Exit ? "exit" : goal == Goal::Teleport ? "teleport" : "boss") +
+                " route " + std::to_string(route.tiles.size()) + (route.reachesGoal ? " to goal" : " to wait");
+    if (close && route.reachesGoal) {
+        decision_ += " close";
+        considerThunder(false);
+        if (options_.controlMode == 1) steerTowards(*close);
+        else tapThrough(*close, threats);
+        return;
+    }
+    const bool waiting = !route.reachesGoal && route.tiles.size() < 2;
+    considerThunder(!route.reachesGoal);
+    if (waiting) {
+        holdStill();
+        return;
+    }
+    followTiles(route.tiles);
+}
+
+// --- Output ------------------------------------------------------------------------------------
+
+void Autoplayer::setKeys(int dx, int dy) {
+    if (dx == keysDx_ && dy == keysDy_) return;
+    keysDx_ = dx;
+    keysDy_ = dy;
+    engine::setSteeringKeys({dx, dy});
+}
+
+void Autoplayer::holdStill() {
+    if (options_.controlMode == 1) {
+        setKeys(0, 0);
+        return;
+    }
+    // A tap on her own tile finds no way and stops her where she is.
+    if (stillFrames_ < 2) tapWalkPoint(view_.ninja);
+}
+
+void Autoplayer::steerTowards(Point target) {
+    const Point d = target - view_.ninja;
+    setKeys(sign(d.x, 3), sign(d.y, 3));
+}
+
+void Autoplayer::followTiles(const std::vector<Tile>& tiles) {
+    if (tiles.size() < 2) {
+        holdStill();
+        return;
+    }
+    const Grid& g = *view_.grid;
+    if (options_.controlMode == 2) {
+        // The furthest tile of the straight run ahead: the game's path-finder walks a straight
+        // free run exactly as planned.
+        std::size_t last = 1;
+        const int dc = tiles[1].col - tiles[0].col, dr = tiles[1].row - tiles[0].row;
+        while (last + 1 < tiles.size() && last < 3 && tiles[last + 1].col - tiles[last].col == dc &&
+               tiles[last + 1].row - tiles[last].row == dr)
+            ++last;
+        tapWalk(tiles[last]);
+        return;
+    }
+    const Point here = g.centre(tiles[0]);
+    const Point next = g.centre(tiles[1]);
+    const Point me = view_.ninja;
+    if (tiles[1].row == tiles[0].row) {
+        // Along a row: onto its centre line first, then across.
+        if (std::fabs(me.y - here.y) > kOnLine) setKeys(0, sign(here.y - me.y, 0));
+        else setKeys(sign(next.x - me.x, 0), 0);
+    } else {
+        if (std::fabs(me.x - here.x) > kOnLine) setKeys(sign(here.x - me.x, 0), 0);
+        else setKeys(0, sign(next.y - me.y, 0));
+    }
+}
+
+void Autoplayer::tapWalkPoint(Point mapPoint) {
+    if (options_.controlMode == 1) {
+        steerTowards(mapPoint);
+        return;
+    }
+    Point screen = view_.toScreen(mapPoint);
+    const Grid& g = *view_.grid;
+    const Point centre = view_.toScreen(g.centre(g.tileOf(mapPoint)));
+    // Keep the tap inside the same tile but out of the bands the level ignores.
+    screen.y = std::clamp(screen.y, std::max(kTapBottom, centre.y - g.tile / 2 + 1), std::min(kTapTop, centre.y + g.tile / 2 - 1));
+    if (screen.y < kTapBottom || screen.y > kTapTop) return;
+    // The same target again only when she has stopped short of it.
+    if (lastTapTarget_ && lastTapTarget_->distance(mapPoint) < 1 && stillFrames_ < 8 && frame_ - lastTapFrame_ < 120)
+        return;
+    runtime_.tap(screen.x, screen.y);
+    lastTapTarget_ = mapPoint;
+    lastTapFrame_ = frame_;
+}
+
+void Autoplayer::tapThrough(Point target, const ThreatMap& threats) {
+    // The path-finder walks from tile centre to tile centre: a target on her own tile is reached
+    // by walking on to the next tile beyond it.
+    const Grid& g = *view_.grid;
+    const Tile here = g.tileOf(view_.ninja);
+    Tile aim = g.tileOf(target);
+    if (aim == here) {
+        const Point d = target - view_.ninja;
+        Tile beyond = here;
+        if (std::fabs(d.x) >= std::fabs(d.y)) beyond.col += d.x > 0 ? 1 : -1;
+        else beyond.row += d.y > 0 ? -1 : 1;
+        if (!threats.walkable(beyond) || threats.hard(beyond)) return;
+        aim = beyond;
+    }
+    tapWalk(aim);
+}
+
+void Autoplayer::tapWalk(Tile target) { tapWalkPoint(view_.grid->centre(target)); }
+
+}  // namespace autoplay

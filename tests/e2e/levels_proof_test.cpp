@@ -1,0 +1,75 @@
+// Every level can be won with three stars: the autoplayer plays levels 1 to 30 headless from
+// the launch (shop, intro, play, exit door) with fixed seeds, in the joystick mode and on a share
+// of the levels in the tap-to-move mode as well, and each run must end on the success screen with
+// the level rated three stars (done, never spotted, in time) in the save. The table of runs is
+// printed: level, mode, outcome, stars, seconds of play, seed, the skills the player used.
+//
+// SP_PROOF_LEVELS=3,7,12 limits a run to some levels while working on them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "level_run.h"
+
+namespace {
+
+struct ProofRun {
+    int level;
+    int controlMode;
+    std::uint32_t seed;
+};
+
+// Joystick on every level; tap-to-move on every third level and on the two-boss levels.
+std::vector<ProofRun> proofRuns() {
+    std::vector<ProofRun> runs;
+    for (int level = 1; level <= 30; ++level) runs.push_back({level, 1, static_cast<std::uint32_t>(1000 + level)});
+    for (int level : {1, 4, 6, 7, 10, 13, 16, 18, 19, 22, 24, 25, 28, 30})
+        runs.push_back({level, 2, static_cast<std::uint32_t>(2000 + level)});
+    return runs;
+}
+
+std::set<int> onlyLevels() {
+    std::set<int> only;
+    if (const char* env = std::getenv("SP_PROOF_LEVELS")) {
+        std::stringstream in(env);
+        for (std::string item; std::getline(in, item, ',');)
+            if (!item.empty()) only.insert(std::atoi(item.c_str()));
+    }
+    return only;
+}
+
+const char* modeName(int mode) { return mode == 1 ? "joystick" : "tap"; }
+
+TEST(LevelsProof, EveryLevelIsWonWithThreeStars) {
+    engine::setLogToStderr(false);
+    engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
+    engine::Audio::setInstance(nullptr);
+    const std::set<int> only = onlyLevels();
+
+    std::printf("level  mode      outcome    stars  play s  seed  thunder stealth dart\n");
+    for (const ProofRun& run : proofRuns()) {
+        if (!only.empty() && !only.count(run.level)) continue;
+        autoplay::LevelRunSpec spec;
+        spec.level = run.level;
+        spec.controlMode = run.controlMode;
+        spec.seed = run.seed;
+        const autoplay::LevelRunResult result = autoplay::runLevel(spec);
+        engine::clearCapturedLog();
+        std::printf("%5d  %-8s  %-9s  %5d  %6.1f  %4u  %7d %7d %4d\n", run.level, modeName(run.controlMode),
+                    autoplay::outcomeName(result.outcome), result.stars, result.playSeconds, run.seed,
+                    result.stats.thunderStrikes, result.stats.stealths, result.stats.darts);
+        std::fflush(stdout);
+        EXPECT_EQ(result.outcome, autoplay::Outcome::Won) << "level " << run.level << " " << modeName(run.controlMode);
+        EXPECT_EQ(result.stars, 3) << "level " << run.level << " " << modeName(run.controlMode);
+    }
+}
+
+}  // namespace
