@@ -7,7 +7,8 @@
 //   nodes                            the running scene's node tree (a transition holds the two
 //                                    scenes it shows as "outgoingScene" / "incomingScene")
 //   touchReceivers, keypadReceivers  in dispatch order
-//   input                            every touch, key and focus change handed to the game
+//   input                            every touch, key, steering change, skill key and focus change
+//                                    handed to the game
 //   log                              the captured log lines, in order
 //   audio                            backend state and every call in order
 //   store                            every key and its stored text
@@ -204,6 +205,14 @@ void writeInput(JsonWriter& out, const Session& session) {
             }
             out.endArray();
         }
+        if (input.what == "steer") {
+            out.key("direction");
+            out.beginInlineArray();
+            out.value(input.steering.dx);
+            out.value(input.steering.dy);
+            out.endArray();
+        }
+        if (input.what == "skill") out.field("number", input.skill);
         if (input.dropped) out.field("dropped", true);
         out.endObject();
     }

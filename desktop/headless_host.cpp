@@ -10,9 +10,9 @@
 
 namespace host {
 
-int runHeadless(const Options& options, const Script& script) {
+int runHeadless(const Options& options, const Script& script, Recorder* recorder) {
     engine::Audio::setInstance(nullptr);  // the recording backend: silent, every call kept for the dump
-    Session session(options, script, true);
+    Session session(options, script, true, recorder);
     // Pixels cost time, so only a run that saves a picture draws any.
     if (!options.screenshotPath.empty() || script.hasScreenshots()) {
         auto renderer = engine::createOffscreenRenderer(kFrameWidth, kFrameHeight);

@@ -5,6 +5,7 @@
 #include "engine/files.h"
 #include "hosts.h"
 #include "options.h"
+#include "record.h"
 #include "resources.h"
 #include "script.h"
 
@@ -28,11 +29,22 @@ int main(int argc, char** argv) {
     host::Script script;
     if (!parsed.options.scriptPath.empty()) {
         std::string error;
-        if (!host::loadScript(parsed.options.scriptPath, script, error)) {
+        if (!host::loadScript(parsed.options.scriptPath, script, error) ||
+            !host::applyScriptSetup(script, parsed.options, error)) {
             std::fprintf(stderr, "%s: %s\n(see --help for the script format)\n", program, error.c_str());
             return host::kUsageExit;
         }
     }
+    // Opened before anything runs, so a recording that cannot be written costs no run.
+    host::Recorder recorder;
+    if (!parsed.options.recordPath.empty()) {
+        std::string error;
+        if (!recorder.open(parsed.options.recordPath, error)) {
+            std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+            return host::kUsageExit;
+        }
+    }
+    host::Recorder* record = recorder.isOpen() ? &recorder : nullptr;
     const host::Options& options = parsed.options;
-    return options.headless ? host::runHeadless(options, script) : host::runWindow(options, script);
+    return options.headless ? host::runHeadless(options, script, record) : host::runWindow(options, script, record);
 }

@@ -89,7 +89,7 @@ private:
 
         static const std::set<std::string_view> kValued = {
             "--frames", "--script", "--screenshot", "--dump",  "--save-dir", "--set",
-            "--seed",   "--date",   "--level",      "--tutorial", "--resources"};
+            "--seed",   "--date",   "--level",      "--tutorial", "--resources", "--record"};
         if (kValued.count(name) == 0) return fail("unknown option \"" + std::string(name) + "\"");
         if (!once(name)) return;
         std::string value;
@@ -132,6 +132,8 @@ private:
                 return fail("--tutorial wants a stage from 1 to 3, not \"" + value + "\"");
         } else if (name == "--resources") {
             o.resourcesDir = value;
+        } else if (name == "--record") {
+            o.recordPath = value;
         }
     }
 
@@ -153,9 +155,13 @@ std::string usageText(const char* program) {
 
 Runs Silent Petal in a window (800 x 480, resizable). QA options:
   --headless              no window; virtual time at exactly 60 frames per second
-  --frames N              stop after N frames (headless default: the script's last frame + 1,
-                          or 600 without a script)
+  --frames N              stop after N frames (headless default: the script's "end" frame,
+                          else its last frame + 1, or 600 without a script; the window
+                          stops at a script's "end" too)
   --script FILE           timed input, one command per line (see below)
+  --record FILE           write the run's setup and input to FILE as a script, line by line;
+                          "--script FILE --headless" replays it frame for frame (the window's
+                          frame times go in as dt lines)
   --screenshot PATH       PNG of the last frame (headless: through the offscreen renderer)
   --dump PATH             JSON of the final state (scenes, node tree, log, sounds, store keys)
   --save-dir DIR          where the key-value store lives (window default: the user data
@@ -170,21 +176,37 @@ Runs Silent Petal in a window (800 x 480, resizable). QA options:
   --help                  this text
 
 Script lines: "FRAME COMMAND ARGS"; '#' starts a comment, blank lines are ignored.
-  down ID X Y | move ID X Y | up ID X Y     touch ID at design point (X, Y), origin bottom-left
+  down ID X Y [ID X Y ...]                  touches ID go down at design point (X, Y), origin
+  move ID X Y [...] | up ID X Y [...]       bottom-left; several touches make one event
+  cancel ID X Y [...]                       touches cancelled
   tap X Y                                   touch 0 down and up in the same frame
   key back|menu                             the back or menu key
   background | foreground                   the application leaves / comes back
+  steer DX DY                               the held steering direction from now on, DX and DY
+                                            -1, 0 or 1 (+x right, +y up), as arrows / WASD
+  skill N                                   skill key N (1..5), as the keys 1 to 5
+  dt SECONDS                                frame F runs for SECONDS instead of 1/60 s
   screenshot PATH | dump PATH               write the last finished frame / the state now
+  end                                       the run stops before frame F (nothing may follow)
 FRAME counts from 0, the first frame; lines must come in frame order. The commands of frame F
 are applied just before frame F runs, so touches and keys reach the game in frame F, and a
 screenshot or dump at F shows the state after frames 0..F-1 (F frames). "--frames N" equals a
 final "N screenshot" / "N dump". Trace lines (SILENTPETAL_TRACE=1 adds the engine trace to the
 dump) number frames from 1, so script frame F appears there as F + 1.
+Setup lines, at frame 0, stand for options; --record starts every recording with them:
+  seed N | date YYYY-MM-DD                  as --seed / --date
+  launch menu|level N|tutorial STAGE        as no launch option, --level N, --tutorial STAGE
+  store memory                              the store starts empty in memory (also in the
+                                            window; not with --save-dir)
+  set KEY=VALUE                             as --set, with %XX for '%', '#', '=', blanks and
+                                            bytes outside printable ASCII
+A command line option that says otherwise than a setup line is an error; --set is applied after
+the set lines. Without --frames a script with "end" runs exactly to it.
 SILENTPETAL_WRITE_LOG=PATH appends a journal to PATH for crash tests: "frame N" as frame N
 starts, "begin KEY TEXT" before and "done KEY TEXT" after each store write that reaches the file.
 
-Exit status: 0 done, 1 an output could not be written or the window could not open,
-2 bad options or a bad script.
+Exit status: 0 done, 1 an output (a --record file too) could not be written or the window
+could not open, 2 bad options, a bad script or a --record file that cannot be created.
 )";
     return text;
 }

@@ -25,6 +25,8 @@ struct Options {
     int level = 0;                        // 1..30, 0 = none
     int tutorialStage = 0;                // 1..3, 0 = none
     std::string resourcesDir;
+    std::string recordPath;               // --record: the run's input in the script format
+    bool memoryStore = false;             // a replayed recording's "store memory": never open a folder
 };
 
 struct ParseResult {

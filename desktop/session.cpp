@@ -7,6 +7,7 @@
 
 #include "AppDelegate.h"
 #include "dump.h"
+#include "record.h"
 #include "engine/director.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
@@ -44,8 +45,8 @@ bool writeFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-Session::Session(const Options& options, const Script& script, bool headless)
-    : options_(options), script_(script), headless_(headless), cursor_(script) {}
+Session::Session(const Options& options, const Script& script, bool headless, Recorder* recorder)
+    : options_(options), script_(script), headless_(headless), recorder_(recorder), cursor_(script) {}
 
 Session::~Session() {
     runtime_.shutdown();
@@ -60,17 +61,22 @@ void Session::prepare() {
     else
         seed_ = headless_ ? 1u : std::random_device{}();
     engine::Random::seedAll(seed_);
-    if (options_.date) engine::Calendar::setFixedDate(*options_.date);
+    if (options_.date)
+        engine::Calendar::setFixedDate(*options_.date);
+    else if (recorder_)
+        engine::Calendar::setFixedDate(engine::Calendar::today());  // a recording past midnight keeps its date
 
     engine::KeyValueStore& store = engine::KeyValueStore::shared();
     if (options_.saveDir) {
         store.open(*options_.saveDir);
-    } else if (!headless_) {
+    } else if (!headless_ && !options_.memoryStore) {
         store.open(engine::KeyValueStore::defaultDirectory());
     }
     // Headless without --save-dir keeps the store in memory: a QA run never touches a player's save
-    // and never depends on one.
+    // and never depends on one. Neither does a replayed recording, in the window too.
     for (const auto& [key, value] : options_.sets) store.setText(key, value);
+    if (recorder_)
+        recorder_->setup(seed_, engine::Calendar::today(), options_.level, options_.tutorialStage, store.dump());
 
     if (traceRequested()) runtime_.setTrace(true);
     AppDelegate::setLaunchRequest(LaunchRequest{options_.level, options_.tutorialStage});
@@ -100,6 +106,7 @@ void Session::applyFinalScript() {
 }
 
 void Session::reportNotReached(const ScriptCommand& command) const {
+    if (command.kind == ScriptCommand::Kind::End) return;  // a run stopped at or before its end
     engine::log("script %s:%d: %s at frame %llu not reached (the run stopped after %llu frames)", script_.file.c_str(),
                 command.line, scriptCommandName(command.kind), static_cast<unsigned long long>(command.frame),
                 static_cast<unsigned long long>(frames_));
@@ -107,13 +114,17 @@ void Session::reportNotReached(const ScriptCommand& command) const {
 
 void Session::runFrame(double dt) {
     engine::Director& director = runtime_.director();
-    // A stopped drawing loop drops the touches and keys queued for this frame.
+    // A stopped drawing loop drops the touches and keys queued for this frame (the steering
+    // direction and the skill keys wait for the game to read them).
     if (!director.isAnimating()) {
         for (auto it = inputs_.rbegin(); it != inputs_.rend() && it->frame == frames_; ++it)
-            if (it->what != "background" && it->what != "foreground") it->dropped = true;
+            if (!it->points.empty() || it->what == "back" || it->what == "menu") it->dropped = true;
     }
     writeLog_.frame(frames_);
-    if (headless_)
+    if (scriptFrameTime_) dt = *scriptFrameTime_;
+    scriptFrameTime_.reset();
+    if (recorder_ && dt != engine::Runtime::kFrameTime) recorder_->frameTime(frames_, dt);
+    if (headless_ && dt == engine::Runtime::kFrameTime)
         runtime_.stepFrame();
     else
         director.runFrame(dt);
@@ -122,21 +133,25 @@ void Session::runFrame(double dt) {
 
 void Session::apply(const ScriptCommand& c) {
     using Kind = ScriptCommand::Kind;
-    const std::vector<engine::TouchPoint> point{engine::TouchPoint{c.id, engine::Point(c.x, c.y)}};
     switch (c.kind) {
-        case Kind::Down: touches(engine::TouchPhase::Began, point, "script"); break;
-        case Kind::Move: touches(engine::TouchPhase::Moved, point, "script"); break;
-        case Kind::Up: touches(engine::TouchPhase::Ended, point, "script"); break;
+        case Kind::Down: touches(engine::TouchPhase::Began, c.points, "script"); break;
+        case Kind::Move: touches(engine::TouchPhase::Moved, c.points, "script"); break;
+        case Kind::Up: touches(engine::TouchPhase::Ended, c.points, "script"); break;
+        case Kind::Cancel: touches(engine::TouchPhase::Cancelled, c.points, "script"); break;
         case Kind::Tap:
-            touches(engine::TouchPhase::Began, point, "script");
-            touches(engine::TouchPhase::Ended, point, "script");
+            touches(engine::TouchPhase::Began, c.points, "script");
+            touches(engine::TouchPhase::Ended, c.points, "script");
             break;
         case Kind::KeyBack: key(engine::Key::Back, "script"); break;
         case Kind::KeyMenu: key(engine::Key::Menu, "script"); break;
         case Kind::Background: background("script"); break;
         case Kind::Foreground: foreground("script"); break;
+        case Kind::Steer: steer(engine::SteeringKeys{c.dx, c.dy}, "script"); break;
+        case Kind::Skill: skillKey(c.skill, "script"); break;
+        case Kind::FrameTime: scriptFrameTime_ = c.dt; break;
         case Kind::Screenshot: screenshot(c.path); break;
         case Kind::Dump: dump(c.path); break;
+        case Kind::End: break;  // the host's frame count stops the run here
     }
 }
 
@@ -149,12 +164,14 @@ void Session::record(InputRecord input) {
 
 void Session::touches(engine::TouchPhase phase, const std::vector<engine::TouchPoint>& points, const char* source) {
     if (points.empty()) return;
-    record(InputRecord{frames_, source, phaseWord(phase), points});
+    record(InputRecord{.frame = frames_, .source = source, .what = phaseWord(phase), .points = points});
+    if (recorder_) recorder_->touches(frames_, phase, points);
     runtime_.touches(phase, points);
 }
 
 void Session::key(engine::Key key, const char* source) {
-    record(InputRecord{frames_, source, key == engine::Key::Back ? "back" : "menu", {}});
+    record(InputRecord{.frame = frames_, .source = source, .what = key == engine::Key::Back ? "back" : "menu"});
+    if (recorder_) recorder_->key(frames_, key);
     if (key == engine::Key::Back)
         runtime_.keyBack();
     else
@@ -162,15 +179,33 @@ void Session::key(engine::Key key, const char* source) {
 }
 
 void Session::background(const char* source) {
-    record(InputRecord{frames_, source, "background", {}});
+    record(InputRecord{.frame = frames_, .source = source, .what = "background"});
+    if (recorder_) recorder_->background(frames_);
     inBackground_ = true;
     runtime_.background();
 }
 
 void Session::foreground(const char* source) {
-    record(InputRecord{frames_, source, "foreground", {}});
+    record(InputRecord{.frame = frames_, .source = source, .what = "foreground"});
+    if (recorder_) recorder_->foreground(frames_);
     inBackground_ = false;
     runtime_.foreground();
+}
+
+void Session::steer(const engine::SteeringKeys& keys, const char* source) {
+    if (keys == steering_) return;
+    steering_ = keys;
+    InputRecord input{.frame = frames_, .source = source, .what = "steer", .steering = keys};
+    record(std::move(input));
+    if (recorder_) recorder_->steer(frames_, keys);
+    engine::setSteeringKeys(keys);
+}
+
+void Session::skillKey(int number, const char* source) {
+    InputRecord input{.frame = frames_, .source = source, .what = "skill", .skill = number};
+    record(std::move(input));
+    if (recorder_) recorder_->skill(frames_, number);
+    engine::pressSkillKey(number);
 }
 
 // --- Outputs ------------------------------------------------------------------------------------
@@ -192,6 +227,10 @@ int Session::finish() {
     for (const ScriptCommand* command : cursor_.remaining()) reportNotReached(*command);
     if (!options_.screenshotPath.empty()) screenshot(options_.screenshotPath);
     if (!options_.dumpPath.empty()) dump(options_.dumpPath);
+    if (recorder_) {
+        recorder_->end(frames_);
+        if (!recorder_->good()) ++failedOutputs_;
+    }
     return failedOutputs_ > 0 ? 1 : 0;
 }
 

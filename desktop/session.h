@@ -1,16 +1,19 @@
 // One run of the game, shared by the window and the headless host: the engine runtime, the
 // store, seed and date, the script, the input that reached the game, and the outputs.
 //
-// Every input goes through here (script, mouse, fingers, keys, focus) so the dump can list what the
-// game was given and in which frame.
+// Every input goes through here (script, mouse, fingers, keys, steering, focus) so the dump can list
+// what the game was given and in which frame, and --record can write it down.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "engine/keypad.h"
 #include "engine/runtime.h"
+#include "engine/steering.h"
 #include "engine/touch.h"
 #include "options.h"
 #include "script.h"
@@ -18,13 +21,18 @@
 
 namespace host {
 
+class Recorder;
+
 // One input as it was handed to the engine.
 struct InputRecord {
     std::uint64_t frame = 0;  // host frame (from 0) in which it is dispatched
     std::string source;       // "script", "mouse", "finger", "keyboard", "window"
-    std::string what;         // "began", "moved", "ended", "cancelled", "back", "menu", "background", "foreground"
-    std::vector<engine::TouchPoint> points;
+    std::string what;         // "began", "moved", "ended", "cancelled", "back", "menu", "background", "foreground",
+                              // "steer", "skill"
+    std::vector<engine::TouchPoint> points{};
     bool dropped = false;     // touches and keys that met a stopped drawing loop
+    engine::SteeringKeys steering{};  // "steer": the direction held from this frame on
+    int skill = 0;                    // "skill": the key, 1..5
 };
 
 class Session {
@@ -32,7 +40,8 @@ public:
     // More records than this and the oldest are dropped (a long window session moves the mouse a lot).
     static constexpr std::size_t kMaxInputRecords = 20000;
 
-    Session(const Options& options, const Script& script, bool headless);
+    // RECORDER (may be null) is told the setup and every input, in the frame the game sees it.
+    Session(const Options& options, const Script& script, bool headless, Recorder* recorder);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -54,7 +63,8 @@ public:
     // After the last frame: the screenshots and dumps of the frame that will not run (the state
     // after the last frame); its inputs are reported as not reached.
     void applyFinalScript();
-    // Runs the next frame: exactly 1/60 s headless, DT (the director clamps it) in the window.
+    // Runs the next frame: exactly 1/60 s headless, DT (the director clamps it) in the window; a
+    // script's "dt" for the frame wins over both.
     void runFrame(double dt);
     bool ended() const { return runtime_.ended(); }
 
@@ -63,6 +73,9 @@ public:
     void key(engine::Key key, const char* source);
     void background(const char* source);
     void foreground(const char* source);
+    // The held steering direction (only changes are recorded) and a skill key press.
+    void steer(const engine::SteeringKeys& keys, const char* source);
+    void skillKey(int number, const char* source);
     bool isInBackground() const { return inBackground_; }
     const std::vector<InputRecord>& inputs() const { return inputs_; }
 
@@ -82,11 +95,14 @@ private:
     const Options& options_;
     const Script& script_;
     bool headless_;
+    Recorder* recorder_;
     engine::Runtime runtime_;
     ScriptCursor cursor_;
     std::uint32_t seed_ = 1;
     std::uint64_t frames_ = 0;
     bool inBackground_ = false;
+    engine::SteeringKeys steering_;
+    std::optional<double> scriptFrameTime_;  // the script's "dt" for the next frame
     int failedOutputs_ = 0;
     std::vector<InputRecord> inputs_;
     WriteLog writeLog_;  // before prepare() opens the store, so --set writes are in the journal

@@ -4,7 +4,10 @@
 // Input mapping: the left mouse button is touch 0; fingers are touches 1, 2, ... (the lowest free
 // id, for as long as the finger is down); Escape, Backspace and the platform back key are the back
 // key, F1 and the menu key the menu key. Losing focus or being minimised sends the game to the
-// background, getting focus back (while not minimised) or being restored brings it back.
+// background, getting focus back (while not minimised) or being restored brings it back. Arrows
+// and WASD hold a steering direction, keys 1 to 5 press the skill keys. All of it goes through the
+// session in the frame the game sees it, so --record writes it down with that frame, and the
+// measured frame times as "dt" lines.
 #include <SDL.h>
 
 #include <algorithm>
@@ -195,7 +198,7 @@ private:
             default: return;
         }
         *held = down ? 1 : 0;
-        engine::setSteeringKeys(engine::SteeringKeys{right_ - left_, up_ - down_});
+        session_.steer(engine::SteeringKeys{right_ - left_, up_ - down_}, "keyboard");
     }
 
     void key(const SDL_KeyboardEvent& k) {
@@ -208,7 +211,8 @@ private:
                 session_.key(engine::Key::Back, "keyboard");
                 break;
             case SDLK_1: case SDLK_2: case SDLK_3: case SDLK_4: case SDLK_5:
-                engine::pressSkillKey(static_cast<int>(k.keysym.sym - SDLK_0));
+                batch_.flush();
+                session_.skillKey(static_cast<int>(k.keysym.sym - SDLK_0), "keyboard");
                 break;
             case SDLK_F1:
             case SDLK_MENU:
@@ -264,7 +268,7 @@ private:
 
 }  // namespace
 
-int runWindow(const Options& options, const Script& script) {
+int runWindow(const Options& options, const Script& script, Recorder* recorder) {
     // Fingers arrive as fingers only and the mouse as the mouse, never one disguised as the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -283,7 +287,7 @@ int runWindow(const Options& options, const Script& script) {
     int status = 1;
     engine::Audio::setInstance(engine::createMixerAudio());  // silent, with a log line, without a device
     {
-        Session session(options, script, false);
+        Session session(options, script, false, recorder);
         std::unique_ptr<engine::OutputRenderer> renderer = engine::createWindowRenderer(window);
         if (renderer) {
             // Reading frames back stalls the device, so only runs that save a picture pay for it.
@@ -297,7 +301,12 @@ int runWindow(const Options& options, const Script& script) {
             session.start(width, height);
 
             WindowLoop loop(window, session);
-            loop.run(options.frames ? static_cast<std::uint64_t>(*options.frames) : UINT64_MAX);
+            std::uint64_t frameLimit = UINT64_MAX;
+            if (options.frames)
+                frameLimit = static_cast<std::uint64_t>(*options.frames);
+            else if (const auto end = script.endFrame())
+                frameLimit = *end;  // a replayed recording closes where the recorded run stopped
+            loop.run(frameLimit);
             if (!session.ended()) session.applyFinalScript();
             status = session.finish();
         }
