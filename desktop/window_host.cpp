@@ -293,8 +293,10 @@ int runWindow(const Options& options, const Script& script, Recorder* recorder) 
             // Reading frames back stalls the device, so only runs that save a picture pay for it.
             renderer->setKeepLastFrame(!options.screenshotPath.empty() || script.hasScreenshots());
             session.runtime().setRenderer(std::move(renderer));
-            // A window shows pictures as they finish decoding rather than waiting for them.
-            engine::TextureCache::setWaitForDecodes(false);
+            // A window shows pictures as they finish decoding rather than waiting for them. Recording
+            // and replaying wait like a headless run, so that what the game sees does not depend on
+            // the decoding threads.
+            engine::TextureCache::setWaitForDecodes(recorder != nullptr || !script.setup.empty());
             session.prepare();
             int width = 0, height = 0;
             SDL_GetWindowSizeInPixels(window, &width, &height);
