@@ -157,7 +157,7 @@ void Autoplayer::pressSkill(int number) {
     }
 }
 
-void Autoplayer::considerThunder(bool waiting) {
+void Autoplayer::considerThunder(bool waiting, bool escaping) {
     const double now = runtime_.time();
     if (!waiting) {
         waitingSince_ = -1;
@@ -167,7 +167,9 @@ void Autoplayer::considerThunder(bool waiting) {
     if (guardsBlind() || view_.guards.empty()) return;
     if (view_.stock[kThunder - 1] <= 0 || !view_.skillReady[kThunder - 1]) return;
     const double played = now - stats_.playStartSeconds;
-    if (now - waitingSince_ >= options_.patienceSeconds || played >= options_.hurrySeconds) pressSkill(kThunder);
+    // After the kill the guards run fast and one heads for the door: no time to wait there.
+    const double patience = escaping ? options_.escapePatienceSeconds : options_.patienceSeconds;
+    if (now - waitingSince_ >= patience || played >= options_.hurrySeconds) pressSkill(kThunder);
 }
 
 void Autoplayer::play() {
@@ -205,13 +207,13 @@ void Autoplayer::play() {
                 " route " + std::to_string(route.tiles.size()) + (route.reachesGoal ? " to goal" : " to wait");
     if (close && route.reachesGoal) {
         decision_ += " close";
-        considerThunder(false);
+        considerThunder(false, goal == Goal::Exit);
         if (options_.controlMode == 1) steerTowards(*close);
         else tapThrough(*close, threats);
         return;
     }
     const bool waiting = !route.reachesGoal && route.tiles.size() < 2;
-    considerThunder(!route.reachesGoal);
+    considerThunder(!route.reachesGoal, goal == Goal::Exit);
     if (waiting) {
         holdStill();
         return;

@@ -30,6 +30,8 @@ struct AutoplayOptions {
     float patienceSeconds = 3.0f;
     // After this much play the thunder strike is called at the next wait, whatever the patience.
     float hurrySeconds = 16.0f;
+    // On the way to the exit door, after the kill.
+    float escapePatienceSeconds = 0.3f;
 };
 
 // What the player did, for the report.
@@ -63,7 +65,7 @@ private:
     // The tiles to reach and, when close, the point to run at.
     bool chooseGoal(const ThreatMap& threats, std::vector<Tile>& goals, std::optional<engine::Point>& closeTarget,
                     Goal& goal) const;
-    void considerThunder(bool waiting);
+    void considerThunder(bool waiting, bool escaping);
     bool guardsBlind() const;
     void pressSkill(int number);
 

@@ -25,6 +25,7 @@ constexpr float kCameraAngleSlack = 0.18f;
 constexpr int kStillFrames = 6;
 constexpr float kTurnCost = 25;
 constexpr float kHazardCost = 8;
+constexpr float kEggCost = 60;
 // The trap clock ticks shortly: spikes and emitters are about to start.
 constexpr float kTrapTickWarning = 0.35f;
 
@@ -232,8 +233,9 @@ void ThreatMap::addHazards(const LevelView& view, float trapTickIn) {
         if (s.raised || tickSoon) addHard(expand(zone, kHazardMargin));
         else addSoft(zone, kHazardCost);
     }
+    // An egg only raises the alarm: stepped on when there is no other way.
     for (const EggView& e : view.eggs)
-        if (!e.burst) addHard(expand(bodyZone(e.body), kHazardMargin));
+        if (!e.burst) addSoft(expand(bodyZone(e.body), kHazardMargin), kEggCost);
 }
 
 }  // namespace autoplay
