@@ -30,6 +30,8 @@ constexpr float kCloseRange = 60;
 // Taps land inside the screen between the bands the level ignores.
 constexpr float kTapBottom = 78;
 constexpr float kTapTop = 417;
+constexpr std::uint64_t kTapSpacing = 3;
+constexpr int kStoppedFrames = 8;
 
 enum Skill { kAfterimage = 1, kStealth = 2, kShield = 3, kDart = 4, kThunder = 5 };
 
@@ -285,8 +287,11 @@ void Autoplayer::tapWalkPoint(Point mapPoint) {
     // Keep the tap inside the same tile but out of the bands the level ignores.
     screen.y = std::clamp(screen.y, std::max(kTapBottom, centre.y - g.tile / 2 + 1), std::min(kTapTop, centre.y + g.tile / 2 - 1));
     if (screen.y < kTapBottom || screen.y > kTapTop) return;
-    // The same target again only when she has stopped short of it.
-    if (lastTapTarget_ && lastTapTarget_->distance(mapPoint) < 1 && stillFrames_ < 8 && frame_ - lastTapFrame_ < 120)
+    // A tap restarts her walk from where she stands, so taps are spaced: a new target after a
+    // few frames, the same one again only when she has stopped short of it.
+    const std::uint64_t since = frame_ - lastTapFrame_;
+    if (since < kTapSpacing) return;
+    if (lastTapTarget_ && lastTapTarget_->distance(mapPoint) < 1 && (stillFrames_ < kStoppedFrames || since < 2 * kStoppedFrames))
         return;
     runtime_.tap(screen.x, screen.y);
     lastTapTarget_ = mapPoint;
