@@ -6,9 +6,9 @@
 // The class is split by concern: GameConstruction.cpp (init, HUD, clock), GameLoop.cpp (start of
 // play, main tick, clock, continuations, leaving), GameMap.cpp (coordinates, walkability, camera,
 // depth), GameMove.cpp (the ninja's movement in both control modes, the intro taps, the intro
-// chain's first steps), GameCombat.cpp (kills, the escape, deaths, the failure screen, revive).
-// Operations whose feature has not landed yet are called in their place and have an empty body
-// that names the feature filling it.
+// chain's first steps), GameCombat.cpp (kills, the escape, deaths, the failure screen, revive),
+// GameTutorial.cpp (what opens a level, the intro chain's numbered steps, the tutorial stages and
+// the one-time explanations).
 #pragma once
 
 #include <optional>
@@ -68,6 +68,9 @@ public:
         kTagDeathParticles = 5010,   // layer
         kTagJinengPre = 111,         // layer
         kTagPlayerRing = 3003,       // child of the player: her glow ring of the level intro
+        kTagHazardRing = 3005,       // child of the hazard a level introduces
+        kTagBossArrow = 3006,        // the arrow over the first boss
+        kTagSkillArrow = 3007,       // layer: the arrow over the skill button being taught
     };
 
     static engine::Scene* scene();
@@ -104,7 +107,7 @@ public:
     void updateStockLabels();
     void addBgMusic();
 
-    // Builders of later features (empty until they land; each names its feature).
+    // Builders of the level's figures, hazards and overlays.
     void addBaobiao();
     void addBoss();
     void addDianliu();
@@ -139,7 +142,7 @@ public:
     void shopCallback();
     void huifu() override;
 
-    // Called by the tick or the timers; bodies come with their features.
+    // Called by the tick or the timers.
     void allMove();
     void checkAttack();
     void checkBaobShiYe();
@@ -184,7 +187,11 @@ public:
     void playcisha1(float dt);
     void playcisha2(float dt);
     void cszdialogue(float dt);
+    // Hazard introductions: the ring on the hazard of this level, its dialogue 1 s later.
     void addGuangquan();
+    void removeJiguanGuangquan(float dt);
+    // The hazard this level introduces (null when the level has none or the map lacks it).
+    ActionManager* introducedHazard() const;
     void paseJiguang();                 // laser gates: pause them
     void resumeJigung();                // laser gates: resume them
     void fasheFeibiao(int direction);
@@ -326,6 +333,10 @@ public:
     engine::RefPtr<engine::Sprite> feibiaoSign, bishaSign, canyingSign, yinshenSign, hudunSign, reliveSign;
 
 private:
+    // Tutorial steps 15, 16, 19 and 20: the pointer hand shown and playing at a map point.
+    void pointHandAt(engine::Point point, bool hideTapMarker);
+    // The skill arrow shown and sliding to a point (steps 7, 10, 11, 12).
+    void slideSkillArrow(engine::Point point, float duration);
     void openDoorsAfterKill(ActionManager* hero);
     void endSkillsAtDeath();
     void cancelTransit();
@@ -342,4 +353,8 @@ private:
     void tapMap(engine::Point location);
 
     bool mMapFailed = false;
+    // The two tutorial arrows. Each slot refers to an arrow of this level only (the figure belongs
+    // to the node it was added to); a step that finds its slot empty does nothing.
+    ActionManager* mBossArrow = nullptr;   // on the map
+    ActionManager* mSkillArrow = nullptr;  // on this layer
 };

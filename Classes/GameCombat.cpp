@@ -609,12 +609,8 @@ void Game::removeGboss() {
     setTouchEnabled(true);
 }
 
-// --- The assassination's sounds and the teleport hint ---------------------------------------------------
+// --- The assassination's sounds ---------------------------------------------------
 
 void Game::playcisha1(float) { Skills::playcisha1(); }
 void Game::playcisha2(float) { Skills::playcisha2(); }
 
-void Game::cszdialogue(float dt) {
-    (void)dt;
-    openDialogue(0, 13);
-}

@@ -352,42 +352,9 @@ void Game::addZhishi() {
     marker->setVisible(false);
 }
 
-// What opens the level: the daily reward (tutorial), the intro (tutorial), or the shop.
-void Game::openLevel() {
-    Data& data = *Data::shareData();
-    if (data.isJiaoxue) {
-        if (data.isAwardsDay) {
-            gotoAwards();
-            data.isAwardsShow = true;
-            schedule(ENGINE_METHOD(Game, deluIsshow), 0.1f);
-        } else {
-            deluIsshow(0);
-        }
-    } else {
-        data.isPreShop = true;
-        gotoShaop();
-    }
-}
-
-void Game::addJiaoxueStart() {
-    const Data& data = *Data::shareData();
-    if (!data.isJiaoxue) return;
-    addjiaoxueJiantou();
-    if (data.jiaoxueStep == 1) {
-        if (engine::Layer* controls = controlLayer()) controls->setTouchEnabled(true);
-        openDialogue(0, 1);
-        begintouch = true;
-    } else if (data.jiaoxueStep == 3) {
-        schedule(ENGINE_METHOD(Game, updateplayer), 0.01f);
-        point1 = point2 = point3 = point4 = true;
-        dimControlButtons();
-        mMap->addChild(engine::LayerColor::create(engine::Color4B{0, 0, 0, 0}), 49, kTagJiaoxueMask);
-    }
-}
-
 void Game::addBgMusic() { engine::Audio::instance().playMusic("bgmusic1.mp3", true); }
 
-// --- Builders of later features -----------------------------------------------------------------
+// --- Builders -----------------------------------------------------------------
 
 void Game::addDianliu() { addLevelDianliu(mMap, *Data::shareData(), dianliuArray, dianliuBiaoArray); }
 void Game::addShexiangtou() { addLevelShexiangtou(mMap, *Data::shareData(), jiankongArray); }
@@ -396,36 +363,9 @@ void Game::addchongluan() { addLevelChongluan(mMap, *Data::shareData(), chonglua
 void Game::addzhuzi() { addLevelZhuzi(mMap, *Data::shareData(), zhuziArray); }
 void Game::addjiguang() { addLevelJiguang(mMap, *Data::shareData(), jiguangArray); }
 void Game::addWarningLayer() { AttackedWarningLayer::addTo(this); }
-void Game::addjiaoxueJiantou() {}  // tutorial: the pointer hand (tag 106)
 void Game::updatejineng() { Skills::updatejineng(*Data::shareData()); }
 
 void Game::addBoss() { addLevelBosses(mMap, *Data::shareData(), bossArray); }
-
-// Tutorial stage 3 starts with every skill button but the revive pack dimmed (dimmed buttons
-// ignore touches).
-void Game::dimControlButtons() {
-    XControlLayer* controls = controlLayer();
-    if (!controls) return;
-    for (engine::Sprite* button :
-         {controls->canyingBtn, controls->yinshenBtn, controls->hudunBtn, controls->feibiaoBtn, controls->bishaBtn})
-        if (button) button->setOpacity(100);
-}
-
-// The daily reward over the level (it takes touches at -2, ahead of the controls).
-void Game::gotoAwards() { addChild(AwardsLayer::create(), 100); }
-
-// A tutorial dialogue over the level; it swallows every touch while it is up, so the joystick
-// lets go of the finger it was following.
-void Game::openDialogue(int first, int second) {
-    XDialogueLayer* dialogue = XDialogueLayer::CreateXDialogue(first, second);
-    if (!dialogue) {
-        engine::log("Game: dialogue (%d, %d) could not be opened", first, second);
-        return;
-    }
-    dialogue->setDelegate(this);
-    addChild(dialogue, 1);
-    if (mControlModel == 1 && mRocker) mRocker->stoptouch();
-}
 
 void Game::addBaobiao() { GuardSquad::addBaobiao(mMap, baobiaoArray); }
 

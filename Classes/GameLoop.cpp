@@ -25,12 +25,6 @@ namespace {
 
 using engine::Point;
 
-// The tutorial stage being played, 0 outside the tutorial.
-int tutorialStage() {
-    const Data& data = *Data::shareData();
-    return data.isJiaoxue ? data.jiaoxueStep : 0;
-}
-
 std::string twoDigits(int value) {
     char text[16];
     std::snprintf(text, sizeof text, value > 9 ? "%d" : "0%d", value);
@@ -270,98 +264,6 @@ void Game::startgame() {
     begintouch = true;
 }
 
-void Game::callback1() {
-    if (tutorialStage() != 1) dialogueOver(2);
-}
-
-void Game::callback2() {
-    for (ActionManager* boss : bossArray) boss->removeChildByTag(kTagBossRing);
-    const Data& data = *Data::shareData();
-    if (data.isJiaoxue) {
-        if (data.jiaoxueStep != 1) dialogueOver(5);
-    } else if (!mapCanmove) {
-        moveMapTo = false;
-        startgame();
-    }
-}
-
-void Game::callback3() {
-    for (ActionManager* guard : baobiaoArray) guard->removeChildByTag(kTagGuardRing);
-    const int stage = tutorialStage();
-    if (stage == 2) {
-        openDialogue(0, 3);
-    } else if (stage == 3) {
-        if (mMap) {
-            if (engine::Node* arrow = mMap->childByTag(kTagJiaoxueArrow)) arrow->setVisible(true);
-        }
-        dialogueOver(3);
-        dialogueOver(6);
-    }
-}
-
-void Game::callback4(float dt) {
-    (void)dt;
-    dialogueOver(13);
-}
-
-// Waits for the daily reward to close, then opens a due hazard introduction or the level intro.
-void Game::deluIsshow(float dt) {
-    (void)dt;
-    if (Data::shareData()->isAwardsShow) return;
-    unschedule("Game::deluIsshow");
-    engine::KeyValueStore& store = engine::KeyValueStore::shared();
-    const int due = store.getInteger("JGDia", 3);
-    if (due == curguan && (due == 3 || due == 4 || due == 10 || due == 15)) {
-        store.setInteger("JGDia", due == 3 ? 4 : due == 4 ? 8 : due == 10 ? 13 : 0);
-        addGuangquan();
-    } else if (due == curguan && (due == 8 || due == 13) && mMap) {
-        store.setInteger("JGDia", due == 8 ? 10 : 15);
-        isjiguanMove = true;
-        // The outward hazard pan always goes to the top of the map; the point is informative.
-        const engine::RefVector<ActionManager>& hazards = due == 8 ? jianArray : dianliuArray;
-        moveMapview(hazards.empty() ? Point() : hazards.front()->position());
-        scheduleOnce("Game::addGuangquan", [this](float) { addGuangquan(); }, 1.0f);
-    } else {
-        dialogueOver(1);
-    }
-}
-
-// The first steps of the intro chain: her glow ring (and the pan to the boss when it stands on
-// the other half of a tall map), then the bosses' rings. The tutorial's steps come with it.
-void Game::dialogueOver(int step) {
-    ActionManager* hero = player();
-    if (!hero) return;
-    switch (step) {
-        case 1: {
-            ActionManager* ring =
-                ActionManager::create("guangquan.ani", engine::TextureCache::load("guangquan.png"), 0);
-            ring->setActionSpeed(0.05f);
-            hero->addChild(ring, 1, kTagPlayerRing);
-            const std::optional<Point> boss = firstBossPosition();
-            constexpr float kHalf = 480;  // the pan goes to the bottom or the top of the map
-            if (boss && (hero->position().y < kHalf) != (boss->y < kHalf)) {
-                moveMapview(*boss);  // ends with callback1 and startgame
-                return;
-            }
-            scheduleOnce("Game::callback1", [this](float) { callback1(); }, 1.0f);
-            mapCanmove = false;
-            break;
-        }
-        case 2:
-            hero->removeChildByTag(kTagPlayerRing);
-            for (ActionManager* boss : bossArray) {
-                ActionManager* ring =
-                    ActionManager::create("guangquan.ani", engine::TextureCache::load("guangquan.png"), 1);
-                ring->setActionSpeed(0.05f);
-                boss->addChild(ring, 1, kTagBossRing);
-            }
-            scheduleOnce("Game::callback2", [this](float) { callback2(); }, 1.0f);
-            break;
-        default:
-            break;  // tutorial: the other numbered steps
-    }
-}
-
 std::optional<Point> Game::firstBossPosition() const {
     if (!bossArray.empty()) return bossArray.front()->position();
     if (!mMap) return std::nullopt;
@@ -472,7 +374,7 @@ void Game::fasheFeibiao(int direction) { launchPlayerDart(feibiao(), direction);
 void Game::markBossDead(ActionManager* boss) { setBossDead(boss); }
 void Game::moveBosses() { moveLevelBosses(bossArray); }
 
-// --- Operations of later features (empty until they land) -----------------------------------------------
+// --- Hazards -----------------------------------------------------------------------------------------------------
 
 void Game::checkCsdoor() { checkLevelCsdoor(mMap, player(), chuansongDoor, [this] { chuansongPlayer(); }); }
 void Game::chuansongPlayer() { completeTeleport(mMap, player(), chuansongDoor); }
@@ -507,11 +409,6 @@ void Game::playzhuzi() { playLevelZhuzi(zhuziArray); }
 void Game::startJiguang() { startLevelJiguang(jiguangArray, mMap); }
 void Game::paseJiguang() { pauseLevelJiguang(jiguangArray); }
 void Game::resumeJigung() { resumeLevelJiguang(jiguangArray); }
-void Game::addGuangquan() {}        // tutorial: glow ring of a hazard introduction
-void Game::jiaoxuezhezhao(int button) { (void)button; }  // tutorial: one control button usable, the mask up
-void Game::jiaoxueCallback1(float dt) { (void)dt; }      // tutorial: stage 1 follow-up dialogue (3, 0)
-void Game::changemodel(float dt) { (void)dt; }           // tutorial: stage 2 control-mode dialogue (0, 6)
-
 // --- Control delegate ----------------------------------------------------------------------------------------
 
 void Game::prePlayFeibiao() { Skills::prePlayFeibiao(skillContext()); }
@@ -520,7 +417,6 @@ void Game::playCanying() { Skills::playCanying(skillContext()); }
 void Game::playYinshen() { Skills::playYinshen(skillContext()); }
 void Game::playHudun() { Skills::playHudun(skillContext()); }
 void Game::playBisha() { Skills::playBisha(skillContext()); }
-void Game::dialogueJiguanOver() {}  // tutorial: hazard introduction over
 void Game::openCszCallback() {
     panToSecondBoss(mMap, bossArray, [this] { addGboss(); }, [this] { removeGboss(); });
 }

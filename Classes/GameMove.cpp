@@ -1,6 +1,5 @@
 // The ninja's movement: the joystick (eight sectors, tile probes 15 points ahead), tap-to-move
-// (a found path walked one tile per step), the taps that end the intro and start play, and the
-// position triggers of tutorial stage 3.
+// (a found path walked one tile per step) and the taps that end the intro and start play.
 #include <cmath>
 
 #include "Data.h"
@@ -287,82 +286,3 @@ void Game::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     beginMove = true;
 }
 
-// A tap that a tutorial dialogue passes on.
-void Game::zhishiPosition(Point point) {
-    const Data& data = *Data::shareData();
-    const int stage = data.isJiaoxue ? data.jiaoxueStep : 0;
-    if (stage == 1 && mMap) {
-        if (engine::Node* arrow = mMap->childByTag(kTagJiaoxueArrow)) arrow->setVisible(false);
-    }
-    if (mControlModel == 2) walkToScreenPoint(point);
-    if (stage == 1 && jiaoxueFollowUpDue) {
-        jiaoxueFollowUpDue = false;
-        scheduleOnce(ENGINE_METHOD(Game, jiaoxueCallback1), 0.5f);
-    } else if (stage == 2 && modelchange) {
-        modelchange = false;
-        scheduleOnce(ENGINE_METHOD(Game, changemodel), 0.5f);
-    }
-}
-
-// --- Tutorial stage 3 ------------------------------------------------------------------------------
-
-// Each checkpoint of the skills stage fires once, the first one she stands in per call; every one
-// holds her still while its dialogue is up.
-void Game::updateplayer(float dt) {
-    (void)dt;
-    Data& data = *Data::shareData();
-    ActionManager* hero = player();
-    if (!data.isJiaoxue || !hero) return;
-    if (data.jiaoxueStep == 3) {
-        const float x = hero->position().x;
-        const float y = hero->position().y;
-        auto clearCooldown = [](engine::ProgressNode* overlay) {
-            if (!overlay) return;
-            overlay->stopAllActions();
-            overlay->setPercentage(0);
-        };
-        if (point1 && 150 < x && x < 220 && y < 180) {
-            point1 = false;
-            playerMoveFlag = false;
-            if (data.jiasuNum == 0) clearCooldown(canyingCd);
-            jiaoxuezhezhao(1);
-            openDialogue(0, 4);
-            dialogueOver(9);
-        } else if (point2 && 330 < x && x < 380 && y > 300) {
-            point2 = false;
-            playerMoveFlag = false;
-            if (data.huNum == 0) clearCooldown(hudunCd);
-            jiaoxuezhezhao(2);
-            openDialogue(4, 0);
-            dialogueOver(10);
-        } else if (point3 && 310 < x && x < 420 && y < 200) {
-            point3 = false;
-            playerMoveFlag = false;
-            if (data.yinNum == 0) clearCooldown(yinshenCd);
-            jiaoxuezhezhao(3);
-            if (ActionManager* guard = baobiaoArray.at(1)) guard->stopAllActions();
-            openDialogue(0, 5);
-            dialogueOver(11);
-        } else if (point4 && x > 565 && y > 320) {
-            point4 = false;
-            playerMoveFlag = false;
-            jiaoxueER3 = true;
-            if (data.feibNum == 0) {
-                data.feibNum = 1;
-                if (feibiaoLabel) feibiaoLabel->setString("1");
-            }
-            hero->stopAllActions();
-            hero->playActionIndex(6, 1);
-            hero->setPosition(585, y);
-            if (ActionManager* boss = bossArray.front()) {
-                boss->stopAllActions();
-                boss->playActionIndex(4, -1);
-                boss->setPosition(585, boss->position().y + 50);
-            }
-            jiaoxuezhezhao(4);
-            dialogueOver(7);
-            openDialogue(0, 15);
-        }
-    }
-    if (!playerMoveFlag) hero->stopAllActions();
-}
