@@ -242,6 +242,9 @@ TEST_F(HostTest, BadOptionsExitWithStatus2AndTheUsage) {
         {"--headless=yes"},
         {"--screenshot", ""},
         {"--resources", "/nonexistent/silentpetal"},
+        {"--record"},
+        {"--record", ""},
+        {"--record", "a.txt", "--record", "b.txt"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> all{"--headless"};
@@ -256,7 +259,9 @@ TEST_F(HostTest, BadOptionsExitWithStatus2AndTheUsage) {
 TEST_F(HostTest, HelpPrintsTheUsageAndSucceeds) {
     const RunResult run = host({"--help"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("--script FILE"), std::string::npos);
+    for (const char* item : {"--script FILE", "--record FILE", "steer DX DY", "skill N", "dt SECONDS", "end",
+                             "seed N", "launch menu|level N|tutorial STAGE", "store memory", "set KEY=VALUE"})
+        EXPECT_NE(run.out.find(item), std::string::npos) << item;
 }
 
 TEST_F(HostTest, MalformedScriptLinesNameTheFileAndLine) {
