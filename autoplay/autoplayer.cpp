@@ -32,6 +32,7 @@ constexpr float kTapBottom = 78;
 constexpr float kTapTop = 417;
 constexpr std::uint64_t kTapSpacing = 3;
 constexpr int kStoppedFrames = 8;
+constexpr std::uint64_t kKeysRelease = 3;
 
 enum Skill { kAfterimage = 1, kStealth = 2, kShield = 3, kDart = 4, kThunder = 5 };
 
@@ -76,8 +77,11 @@ void Autoplayer::rememberGuards() {
     }
     for (std::size_t i = 0; i < view_.guards.size(); ++i) {
         const Point p = view_.guards[i].pos;
-        if (p.distance(lastGuardPos_[i]) < 0.01f) ++guardMemory_[i].stillFrames;
+        const float moved = p.distance(lastGuardPos_[i]);
+        if (moved < 0.01f) ++guardMemory_[i].stillFrames;
         else guardMemory_[i].stillFrames = 0;
+        // Smoothed over a few frames; a jump (first sight) does not count.
+        if (moved < 20) guardMemory_[i].speed = 0.9f * guardMemory_[i].speed + 0.1f * moved * 60;
         lastGuardPos_[i] = p;
     }
 }
@@ -149,6 +153,9 @@ void Autoplayer::pressSkill(int number) {
     if (frame_ < nextSkillFrame_) return;
     engine::pressSkillKey(number);
     nextSkillFrame_ = frame_ + kSkillCooldown;
+    // The button's tap also reaches the joystick, which can end the keys' steering while they
+    // stay held: let go of the keys for a moment so that pressing them again counts.
+    keysReleasedUntil_ = frame_ + kKeysRelease;
     if (number == kThunder) {
         ++stats_.thunderStrikes;
         thunderUntil_ = runtime_.time() + kThunderSeconds;
@@ -226,6 +233,14 @@ void Autoplayer::play() {
 // --- Output ------------------------------------------------------------------------------------
 
 void Autoplayer::setKeys(int dx, int dy) {
+    if (frame_ < keysReleasedUntil_) dx = dy = 0;
+    // Held keys that no longer move her (the steering was ended under them): let go once.
+    if ((dx != 0 || dy != 0) && dx == keysDx_ && dy == keysDy_ && stillFrames_ >= kStoppedFrames &&
+        view_.screen == Screen::Playing) {
+        keysReleasedUntil_ = frame_ + kKeysRelease;
+        stillFrames_ = 0;
+        dx = dy = 0;
+    }
     if (dx == keysDx_ && dy == keysDy_) return;
     keysDx_ = dx;
     keysDy_ = dy;

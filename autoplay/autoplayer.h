@@ -95,6 +95,7 @@ private:
     double waitingSince_ = -1;
     double thunderUntil_ = -1;
     int keysDx_ = 0, keysDy_ = 0;
+    std::uint64_t keysReleasedUntil_ = 0;
     std::optional<engine::Point> lastTapTarget_;
     std::uint64_t lastTapFrame_ = 0;
     engine::Point lastNinja_;

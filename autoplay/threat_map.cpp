@@ -24,6 +24,8 @@ constexpr float kCameraAngleSlack = 0.18f;
 // A guard that has not moved for this long is looking around or about to turn.
 constexpr int kStillFrames = 6;
 constexpr float kTurnCost = 25;
+// Seconds of a guard's walk the zones reach ahead of it.
+constexpr float kLookAhead = 0.6f;
 constexpr float kHazardCost = 8;
 constexpr float kEggCost = 60;
 // The trap clock ticks shortly: spikes and emitters are about to start.
@@ -153,16 +155,23 @@ void ThreatMap::addGuard(const GuardView& guard, const GuardMemory& memory) {
             addSoft(cone, kTurnCost);
         }
     }
-    // Walking on: the cone a tile further.
+    // Walking on: the cone from the tiles it reaches in the next moments (more of them once the
+    // alarm has it running).
     if (guard.facing != Facing::None && !still) {
-        Point ahead = guard.pos;
+        Point step;
         switch (guard.facing) {
-            case Facing::Left: ahead.x -= grid_.tile; break;
-            case Facing::Right: ahead.x += grid_.tile; break;
-            case Facing::Up: ahead.y += grid_.tile; break;
-            default: ahead.y -= grid_.tile; break;
+            case Facing::Left: step = Point(-grid_.tile, 0); break;
+            case Facing::Right: step = Point(grid_.tile, 0); break;
+            case Facing::Up: step = Point(0, grid_.tile); break;
+            default: step = Point(0, -grid_.tile); break;
         }
-        if (!grid_.blocksSight(grid_.tileOf(ahead))) addHard(expand(fullCone(ahead, guard.facing), kConeMargin));
+        const int tiles = std::clamp(static_cast<int>(std::ceil(memory.speed * kLookAhead / grid_.tile)), 1, 4);
+        Point ahead = guard.pos;
+        for (int i = 0; i < tiles; ++i) {
+            ahead += step;
+            if (grid_.blocksSight(grid_.tileOf(ahead))) break;
+            addHard(expand(fullCone(ahead, guard.facing), kConeMargin));
+        }
     }
 }
 

@@ -14,6 +14,7 @@ namespace autoplay {
 // What the autoplayer remembers between frames about each guard (same order as the view).
 struct GuardMemory {
     int stillFrames = 0;  // frames since it last moved
+    float speed = 0;      // points per second over the last steps
 };
 
 struct ThreatInput {
