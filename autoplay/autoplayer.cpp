@@ -20,9 +20,8 @@ constexpr int kSkillCooldown = 30;
 constexpr Point kShopStart(690, 80);
 constexpr Point kScreenMiddle(400, 300);
 constexpr float kTrapClock = 4.0f;
-// The thunder strike keeps the guards frozen and blind for eleven seconds; the player counts
-// a little less.
-constexpr double kThunderSeconds = 10.0;
+// The thunder's stars show this soon after the press.
+constexpr double kThunderStarsDelay = 0.3;
 // Her step along an axis per main tick in joystick mode: closer than this to a line is on it.
 constexpr float kOnLine = 6.5f;
 // From this close the boss or a door is run at directly rather than tile by tile.
@@ -104,7 +103,9 @@ void Autoplayer::noticeTrapTicks() {
     lastCameraDirections_ = directions;
 }
 
-bool Autoplayer::guardsBlind() const { return runtime_.time() < thunderUntil_; }
+// The thunder's stars float over the guards for as long as they can see nothing; the moment
+// between the press and the stars counts as well.
+bool Autoplayer::guardsBlind() const { return view_.stunStars || runtime_.time() < thunderUntil_; }
 
 ThreatInput Autoplayer::threatInput() const {
     ThreatInput in;
@@ -157,8 +158,8 @@ void Autoplayer::pressSkill(int number) {
     // stay held: let go of the keys for a moment so that pressing them again counts.
     keysReleasedUntil_ = frame_ + kKeysRelease;
     if (number == kThunder) {
-        ++stats_.thunderStrikes;
-        thunderUntil_ = runtime_.time() + kThunderSeconds;
+        thunderUntil_ = runtime_.time() + kThunderStarsDelay;
+        thunderPending_ = true;
     } else if (number == kStealth) {
         ++stats_.stealths;
     } else if (number == kDart) {
@@ -182,6 +183,10 @@ void Autoplayer::considerThunder(bool waiting, bool escaping) {
 }
 
 void Autoplayer::play() {
+    if (thunderPending_ && view_.stunStars) {
+        thunderPending_ = false;
+        ++stats_.thunderStrikes;
+    }
     rememberGuards();
     noticeTrapTicks();
     if (!view_.grid || view_.grid->cols == 0) return;

@@ -94,6 +94,7 @@ private:
     double lastTrapTick_ = 0;
     double waitingSince_ = -1;
     double thunderUntil_ = -1;
+    bool thunderPending_ = false;
     int keysDx_ = 0, keysDy_ = 0;
     std::uint64_t keysReleasedUntil_ = 0;
     std::optional<engine::Point> lastTapTarget_;
