@@ -333,6 +333,10 @@ public:
     engine::RefPtr<engine::Sprite> feibiaoSign, bishaSign, canyingSign, yinshenSign, hudunSign, reliveSign;
 
 private:
+    // The intro's and the tutorial's pending steps survive a pause: a pause stops every timer of
+    // the level, and a stage whose next step never came would wait for ever.
+    void holdIntroSteps();
+    void releaseIntroSteps();
     // Tutorial steps 15, 16, 19 and 20: the pointer hand shown and playing at a map point.
     void pointHandAt(engine::Point point, bool hideTapMarker);
     // The skill arrow shown and sliding to a point (steps 7, 10, 11, 12).
@@ -355,6 +359,7 @@ private:
     bool mMapFailed = false;
     // The two tutorial arrows. Each slot refers to an arrow of this level only (the figure belongs
     // to the node it was added to); a step that finds its slot empty does nothing.
+    std::vector<std::string> mHeldIntroSteps;  // names of the timers a pause stopped
     ActionManager* mBossArrow = nullptr;   // on the map
     ActionManager* mSkillArrow = nullptr;  // on this layer
 };

@@ -491,6 +491,7 @@ void Game::paseGame() {
     if (engine::Node* clock = clockNode()) clock->pause();
     if (engine::Node* bar = alertBar()) bar->pause();
     engine::Audio::instance().pauseMusic();
+    holdIntroSteps();
     unscheduleAllCallbacks();
     if (Data::shareData()->jiguangNum > 0) paseJiguang();
 }
@@ -614,6 +615,7 @@ void Game::resumeGame() {
         if (bar) bar->pause();
         data.isPreShop = false;
     }
+    releaseIntroSteps();
 }
 
 // Every deadly trap ends here; a second trap in the same pass finds her dead already.

@@ -1,6 +1,8 @@
 // The level teaches itself: what opens a level (daily reward, hazard introduction, shop), the
 // intro chain's numbered steps (glow rings, pans, arrows, the pointer hand), the three tutorial
 // stages with their dialogues and checkpoints, and the one-time explanations.
+#include <algorithm>
+
 #include "AwardsLayer.h"
 #include "Data.h"
 #include "Game.h"
@@ -45,6 +47,23 @@ constexpr float kBossArrowLift = 50;
 // Where the tutorial's skill arrow points, per control mode (tap mode first).
 struct ButtonSpot {
     Point tap, joystick;
+};
+
+// The one-shot steps of the intro and the tutorial, by timer name, with their delays.
+struct IntroStep {
+    const char* name;
+    float delay;
+    void (*run)(Game&);
+};
+const IntroStep kIntroSteps[] = {
+    {"Game::callback1", 1.0f, [](Game& g) { g.callback1(); }},
+    {"Game::callback2", 1.0f, [](Game& g) { g.callback2(); }},
+    {"Game::callback3", 1.0f, [](Game& g) { g.callback3(); }},
+    {"Game::addGuangquan", 1.0f, [](Game& g) { g.addGuangquan(); }},
+    {"Game::removeJiguanGuangquan", 1.0f, [](Game& g) { g.removeJiguanGuangquan(0); }},
+    {"Game::jiaoxueCallback1", 0.5f, [](Game& g) { g.jiaoxueCallback1(0); }},
+    {"Game::changemodel", 0.5f, [](Game& g) { g.changemodel(0); }},
+    {"Game::cszdialogue", 0.5f, [](Game& g) { g.cszdialogue(0); }},
 };
 
 // Stage 3's checkpoints, in the order they are tested.
@@ -197,6 +216,28 @@ void Game::dialogueJiguanOver() {
     }
     if (ActionManager* hazard = introducedHazard()) hazard->removeChildByTag(kTagHazardRing);
     dialogueOver(1);
+}
+
+// --- Pending steps across a pause -----------------------------------------------------------------
+
+void Game::holdIntroSteps() {
+    for (const IntroStep& step : kIntroSteps) {
+        if (!isScheduled(step.name)) continue;
+        if (std::find(mHeldIntroSteps.begin(), mHeldIntroSteps.end(), step.name) == mHeldIntroSteps.end())
+            mHeldIntroSteps.push_back(step.name);
+    }
+}
+
+// Each held step runs its whole delay again after the resume.
+void Game::releaseIntroSteps() {
+    for (const std::string& name : mHeldIntroSteps) {
+        for (const IntroStep& step : kIntroSteps) {
+            if (name != step.name) continue;
+            void (*run)(Game&) = step.run;
+            scheduleOnce(step.name, [this, run](float) { run(*this); }, step.delay);
+        }
+    }
+    mHeldIntroSteps.clear();
 }
 
 // --- The intro chain's continuations -------------------------------------------------------------

@@ -282,6 +282,42 @@ TEST_F(GameLevelTest, ClockRunsFromTheStartOfPlayToTheTimeOut) {
     EXPECT_EQ(game->timeOuts, 1);
 }
 
+// In the last ten seconds the clock shows the warning every second; with no alarm the next
+// progress check hides it again (a flash a second), while the alert bar runs it stays up.
+TEST_F(GameLevelTest, TheWarningFlashesEachSecondOfTheLastTenAndStaysDuringAnAlarm) {
+    ProbeGame* game = enterLevel<ProbeGame>();
+    engine::Node* warning = game->childByTag(Game::kTagWarningLayer);
+    game->startPlay();
+    runtime_.stepSeconds(109.5);  // 0:11 on the clock
+    ASSERT_EQ(game->mSecondLabel->text(), "11");
+    EXPECT_FALSE(warning->isVisible());
+
+    // Frames shown per clock second, with the alert bar empty.
+    std::vector<int> shown;
+    for (int second = 0; second < 4; ++second) {
+        int frames = 0;
+        for (int f = 0; f < 60; ++f) {
+            runtime_.stepFrame();
+            frames += warning->isVisible() ? 1 : 0;
+        }
+        shown.push_back(frames);
+    }
+    for (int frames : shown) {
+        EXPECT_GE(frames, 1);
+        EXPECT_LE(frames, 2);
+    }
+
+    // An alarm: the bar above 0 % keeps it shown through the next seconds.
+    game->alertBar()->setPercentage(60);
+    runtime_.stepSeconds(1);
+    int hidden = 0;
+    for (int f = 0; f < 120; ++f) {
+        runtime_.stepFrame();
+        hidden += warning->isVisible() ? 0 : 1;
+    }
+    EXPECT_EQ(hidden, 0);
+}
+
 TEST_F(GameLevelTest, TheTutorialHasNoClockAndKeepsTheStarForTime) {
     Data::shareData()->isJiaoxue = true;
     Data::shareData()->jiaoxueStep = 2;

@@ -296,3 +296,110 @@ TEST_F(TutorialTest, ThreeStagesPlayedToTheirWinsEndWithTheStartingStockAndTheTu
 }
 
 }  // namespace
+
+namespace {
+
+// What a level opens with, by the hazard introduction due ("JGDia") and the level played.
+TEST_F(TutorialTest, HazardIntroductionsShowOnceEachInTheirOrder) {
+    struct Case {
+        int due, level;
+        int dialogue;     // the portrait action the introduction's dialogue settles on; 0: none
+        int dueAfter;
+        bool pans;        // the view goes to the top of the map and back
+    };
+    const Case cases[] = {
+        {3, 3, 6, 4, false},    // the first camera
+        {4, 3, 0, 4, false},    // not due on level 3 any more
+        {4, 4, 11, 8, false},   // the second insect egg
+        {8, 8, 10, 10, true},   // the first arrow launcher, at the top of a tall map
+        {0, 15, 0, 0, false},   // all shown: never again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("JGDia " + std::to_string(c.due) + ", level " + std::to_string(c.level));
+        engine::KeyValueStore::shared().setInteger("JGDia", c.due);
+        launch(LaunchRequest{c.level, 0}, 2);
+        Game* level = game();
+        ASSERT_TRUE(closePreLevelShop(*runtime_, *level));
+        EXPECT_EQ(engine::KeyValueStore::shared().getInteger("JGDia", -1), c.dueAfter);
+        ActionManager* hero = level->player();
+        if (c.dialogue == 0) {
+            EXPECT_NE(hero->childByTag(Game::kTagPlayerRing), nullptr) << "the intro starts at once";
+            runtime_->stepSeconds(2);
+            EXPECT_EQ(dialogue(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(hero->childByTag(Game::kTagPlayerRing), nullptr) << "the introduction comes first";
+        const Point home = level->mMap->position();
+        if (c.pans) {
+            runtime_->stepSeconds(0.5);
+            EXPECT_NE(level->mMap->position(), home) << "no pan to the hazard";
+        }
+        ASSERT_TRUE(waitForDialogue(c.pans ? 4 : 2));
+        ActionManager* hazard = level->introducedHazard();
+        ASSERT_NE(hazard, nullptr);
+        EXPECT_NE(hazard->childByTag(Game::kTagHazardRing), nullptr);
+        EXPECT_EQ(dialogue()->femaleAction(), c.dialogue);
+        tapScreen(Point(400, 240));
+        EXPECT_EQ(dialogue(), nullptr);
+        if (c.pans) {
+            EXPECT_NE(hazard->childByTag(Game::kTagHazardRing), nullptr) << "the ring stays while the view goes back";
+            ASSERT_TRUE(waitFor([&] { return level->mMap->position() == home; }, 5)) << "no pan back";
+            runtime_->stepFrame();
+        }
+        EXPECT_EQ(hazard->childByTag(Game::kTagHazardRing), nullptr);
+        EXPECT_NE(hero->childByTag(Game::kTagPlayerRing), nullptr) << "the level's intro follows";
+    }
+}
+
+// Outside the tutorial the intro is her ring, then the bosses' rings, then play waits for a tap;
+// the guards get no rings and no tutorial arrow appears.
+TEST_F(TutorialTest, OutsideTheTutorialTheIntroRingsHerThenTheBossesThenHandsOver) {
+    engine::KeyValueStore::shared().setInteger("JGDia", 0);
+    launch(LaunchRequest{1, 0}, 1);
+    Game* level = game();
+    ASSERT_TRUE(closePreLevelShop(*runtime_, *level));
+    ActionManager* hero = level->player();
+    ActionManager* boss = level->bossArray.at(0);
+    EXPECT_NE(hero->childByTag(Game::kTagPlayerRing), nullptr);
+    runtime_->stepSeconds(1.05);
+    EXPECT_EQ(hero->childByTag(Game::kTagPlayerRing), nullptr);
+    EXPECT_NE(boss->childByTag(Game::kTagBossRing), nullptr);
+    runtime_->stepSeconds(1.0);
+    EXPECT_EQ(boss->childByTag(Game::kTagBossRing), nullptr);
+    EXPECT_TRUE(begintouch);
+    for (ActionManager* guard : level->baobiaoArray) EXPECT_EQ(guard->childByTag(Game::kTagGuardRing), nullptr);
+    EXPECT_EQ(level->mMap->childByTag(Game::kTagBossArrow), nullptr);
+    EXPECT_EQ(level->mMap->childByTag(Game::kTagJiaoxueArrow), nullptr);
+}
+
+// Sent to the background during the opening of a tutorial stage: the level pauses, and the
+// resume reschedules the boss arrow's follower before the arrow exists (nothing moves, nothing
+// breaks) and picks the intro chain up where it stopped, so the stage can still be played.
+TEST_F(TutorialTest, APauseDuringTheOpeningLosesNoStepAndTheArrowFollowerWaitsForItsArrow) {
+    const Point kContinue(280, 227);
+    launch(LaunchRequest{0, 2}, 2);
+    Game* level = game();
+    runtime_->stepSeconds(0.5);  // her ring is up, the bosses' rings are due
+    runtime_->background();
+    runtime_->foreground();
+    runtime_->stepFrame();
+    ASSERT_TRUE(level->mIsPause);
+    runtime_->stepSeconds(3);
+    EXPECT_EQ(dialogue(), nullptr) << "the chain runs on under the pause layer";
+    tapScreen(kContinue);
+    ASSERT_FALSE(level->mIsPause);
+    runtime_->stepSeconds(0.5);  // the arrow's follower runs with no arrow yet
+    EXPECT_EQ(level->mMap->childByTag(Game::kTagBossArrow), nullptr);
+    ASSERT_TRUE(waitForDialogue(4)) << "the intro chain stopped at the pause";
+    tapMap(Point(260, 200));
+    engine::Node* arrow = level->mMap->childByTag(Game::kTagBossArrow);
+    ASSERT_NE(arrow, nullptr);
+    const Point made = arrow->position();
+    runtime_->stepSeconds(1.0);
+    // It is put over the walking boss ten times a second.
+    ActionManager* boss = level->bossArray.at(0);
+    EXPECT_NE(arrow->position(), made);
+    EXPECT_LT(arrow->position().distance(boss->position() + Point(0, 50)), 10);
+}
+
+}  // namespace
