@@ -140,16 +140,13 @@ std::string parseSetup(const Words& words, int line, ScriptSetup& setup) {
         setup.date = date;
     } else if (name == "launch") {
         int level = 0, stage = 0;
-        if (count == 1 && words[2] == "menu") {
-        } else if (count == 2 && words[2] == "level") {
-            if (!parseUnsigned(words[3], level) || level < 1 || level > 30)
-                return "launch level wants a level from 1 to 30, not " + quoted(words[3]);
-        } else if (count == 2 && words[2] == "tutorial") {
-            if (!parseUnsigned(words[3], stage) || stage < 1 || stage > 3)
-                return "launch tutorial wants a stage from 1 to 3, not " + quoted(words[3]);
-        } else {
+        const bool menu = count == 1 && words[2] == "menu";
+        if (!menu && (count != 2 || (words[2] != "level" && words[2] != "tutorial")))
             return "launch takes menu, level N or tutorial STAGE";
-        }
+        if (!menu && words[2] == "level" && (!parseUnsigned(words[3], level) || level < 1 || level > 30))
+            return "launch level wants a level from 1 to 30, not " + quoted(words[3]);
+        if (!menu && words[2] == "tutorial" && (!parseUnsigned(words[3], stage) || stage < 1 || stage > 3))
+            return "launch tutorial wants a stage from 1 to 3, not " + quoted(words[3]);
         if (std::string why = once(setup.launchLine); !why.empty()) return why;
         setup.launchGiven = true;
         setup.level = level;
