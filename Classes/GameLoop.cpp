@@ -506,6 +506,10 @@ void Game::replaceControlLayer() {
     }
     controls->setControlDelegate(this);
     addChild(controls, 10, kTagControlLayer);
+    // The skills stage keeps its buttons dim across a change of control mode; each checkpoint
+    // lights its own button when she reaches it.
+    const Data& data = *Data::shareData();
+    if (data.isJiaoxue && data.jiaoxueStep == 3) dimControlButtons();
 }
 
 void Game::resumeGame() {
