@@ -95,6 +95,7 @@ LevelRunResult runLevel(const LevelRunSpec& spec) {
         for (long frame = 0; frame < maxFrames && !runtime.ended(); ++frame) {
             player.beforeFrame();
             runtime.stepFrame();
+            if (spec.afterFrame) spec.afterFrame(player);
             const Screen screen = player.view().screen;
             if (screen == Screen::Lost) {
                 result.outcome = Outcome::Lost;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "autoplayer.h"
@@ -18,6 +19,8 @@ struct LevelRunSpec {
     std::uint32_t seed = 1;
     double maxSeconds = 150;  // simulated, from the launch
     AutoplayOptions options;  // its control mode is taken from controlMode
+    // Called after every frame (the benchmark times the phases of the run with it).
+    std::function<void(const Autoplayer&)> afterFrame;
 };
 
 enum class Outcome { Won, Lost, TimedOut };

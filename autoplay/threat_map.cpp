@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace autoplay {
 
@@ -98,23 +99,28 @@ bool ThreatMap::hardAt(Point p) const {
     return std::any_of(hardRects_.begin(), hardRects_.end(), [p](const Rect& r) { return inside(r, p); });
 }
 
+void ThreatMap::forTilesNear(const Rect& r, float slack, const std::function<void(Tile)>& visit) const {
+    // Rows count from the top: the rectangle's top edge gives the first row.
+    const int col0 = std::max(0, static_cast<int>(std::floor((r.minX() - slack) / grid_.tile)));
+    const int col1 = std::min(grid_.cols - 1, static_cast<int>(std::floor((r.maxX() + slack) / grid_.tile)));
+    const int row0 = std::max(0, static_cast<int>(std::floor((grid_.height() - r.maxY() - slack) / grid_.tile)));
+    const int row1 = std::min(grid_.rows - 1, static_cast<int>(std::floor((grid_.height() - r.minY() + slack) / grid_.tile)));
+    for (int row = row0; row <= row1; ++row)
+        for (int col = col0; col <= col1; ++col) visit(Tile{col, row});
+}
+
 void ThreatMap::addHard(const Rect& r) {
     hardRects_.push_back(r);
-    for (int row = 0; row < grid_.rows; ++row) {
-        for (int col = 0; col < grid_.cols; ++col) {
-            const Point c = grid_.centre(Tile{col, row});
-            if (overlaps(r, Rect(c.x - kTileCore, c.y - kTileCore, 2 * kTileCore, 2 * kTileCore)))
-                hard_[index(Tile{col, row})] = 1;
-        }
-    }
+    forTilesNear(r, kTileCore, [&](Tile t) {
+        const Point c = grid_.centre(t);
+        if (overlaps(r, Rect(c.x - kTileCore, c.y - kTileCore, 2 * kTileCore, 2 * kTileCore))) hard_[index(t)] = 1;
+    });
 }
 
 void ThreatMap::addSoft(const Rect& r, float cost) {
-    for (int row = 0; row < grid_.rows; ++row) {
-        for (int col = 0; col < grid_.cols; ++col) {
-            if (inside(r, grid_.centre(Tile{col, row}))) soft_[index(Tile{col, row})] += cost;
-        }
-    }
+    forTilesNear(r, 0, [&](Tile t) {
+        if (inside(r, grid_.centre(t))) soft_[index(t)] += cost;
+    });
 }
 
 Rect ThreatMap::fullCone(Point from, Facing facing) const {
@@ -176,26 +182,19 @@ void ThreatMap::addGuard(const GuardView& guard, const GuardMemory& memory) {
 }
 
 void ThreatMap::addCamera(const CameraView& camera, int direction, bool hardZone) {
-    for (int row = 0; row < grid_.rows; ++row) {
-        for (int col = 0; col < grid_.cols; ++col) {
-            const Tile t{col, row};
-            const Point c = grid_.centre(t);
-            if (!cameraSees(camera.pos, direction, c, kCameraReach + kCameraMargin, kCameraAngleSlack)) continue;
-            if (hardZone) hard_[index(t)] = 1;
-            else soft_[index(t)] += kTurnCost;
+    const float reach = kCameraReach + kCameraMargin;
+    const Rect around(camera.pos.x - reach, camera.pos.y - reach, 2 * reach, 2 * reach);
+    forTilesNear(around, 0, [&](Tile t) {
+        const Point c = grid_.centre(t);
+        if (!cameraSees(camera.pos, direction, c, reach, kCameraAngleSlack)) return;
+        if (!hardZone) {
+            soft_[index(t)] += kTurnCost;
+            return;
         }
-    }
-    if (hardZone) {
-        // The point test for where she stands: a box around the view's reach is too coarse, so the
-        // tiles carry it (hardAt falls back on them).
-        for (int row = 0; row < grid_.rows; ++row)
-            for (int col = 0; col < grid_.cols; ++col)
-                if (cameraSees(camera.pos, direction, grid_.centre(Tile{col, row}), kCameraReach + kCameraMargin,
-                               kCameraAngleSlack)) {
-                    const Point c = grid_.centre(Tile{col, row});
-                    hardRects_.push_back(Rect(c.x - grid_.tile / 2, c.y - grid_.tile / 2, grid_.tile, grid_.tile));
-                }
-    }
+        hard_[index(t)] = 1;
+        // Where she stands is tested against the whole tile.
+        hardRects_.push_back(Rect(c.x - grid_.tile / 2, c.y - grid_.tile / 2, grid_.tile, grid_.tile));
+    });
 }
 
 Rect ThreatMap::bodyZone(const Rect& r) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "level_view.h"
@@ -38,6 +39,8 @@ public:
 
 private:
     std::size_t index(Tile t) const { return static_cast<std::size_t>(t.row * grid_.cols + t.col); }
+    // The tiles whose centres lie within `slack` of a rectangle (and a few more).
+    void forTilesNear(const engine::Rect& r, float slack, const std::function<void(Tile)>& visit) const;
     // Zones are kept as point rectangles and rasterised onto tiles by their centres.
     void addHard(const engine::Rect& r);
     void addSoft(const engine::Rect& r, float cost);
