@@ -301,12 +301,9 @@ void Autoplayer::tapWalkPoint(Point mapPoint) {
         steerTowards(mapPoint);
         return;
     }
-    Point screen = view_.toScreen(mapPoint);
-    const Grid& g = *view_.grid;
-    const Point centre = view_.toScreen(g.centre(g.tileOf(mapPoint)));
-    // Keep the tap inside the same tile but out of the bands the level ignores.
-    screen.y = std::clamp(screen.y, std::max(kTapBottom, centre.y - g.tile / 2 + 1), std::min(kTapTop, centre.y + g.tile / 2 - 1));
-    if (screen.y < kTapBottom || screen.y > kTapTop) return;
+    const std::optional<Point> spot = tapSpot(mapPoint);
+    if (!spot) return;
+    const Point screen = *spot;
     // A tap restarts her walk from where she stands, so taps are spaced: a new target after a
     // few frames, the same one again only when she has stopped short of it.
     const std::uint64_t since = frame_ - lastTapFrame_;
@@ -316,6 +313,28 @@ void Autoplayer::tapWalkPoint(Point mapPoint) {
     runtime_.tap(screen.x, screen.y);
     lastTapTarget_ = mapPoint;
     lastTapFrame_ = frame_;
+}
+
+std::optional<Point> Autoplayer::tapSpot(Point mapPoint) const {
+    // Somewhere in the same tile, out of the bands the level ignores and off the buttons (a tap
+    // on the pause button would pause the level).
+    const Grid& g = *view_.grid;
+    const Point centre = view_.toScreen(g.centre(g.tileOf(mapPoint)));
+    const Point wanted = view_.toScreen(mapPoint);
+    const float reach = g.tile / 2 - 2;
+    std::optional<Point> best;
+    for (float dy = -reach; dy <= reach; dy += reach / 3) {
+        for (float dx = -reach; dx <= reach; dx += reach / 3) {
+            const Point p(centre.x + dx, centre.y + dy);
+            if (p.y < kTapBottom || p.y > kTapTop || p.x < 1 || p.x > 799) continue;
+            bool onButton = false;
+            for (const engine::Rect& b : view_.buttons)
+                onButton |= p.x >= b.minX() - 4 && p.x <= b.maxX() + 4 && p.y >= b.minY() - 4 && p.y <= b.maxY() + 4;
+            if (onButton) continue;
+            if (!best || p.distance(wanted) < best->distance(wanted)) best = p;
+        }
+    }
+    return best;
 }
 
 void Autoplayer::tapThrough(Point target, const ThreatMap& threats) {

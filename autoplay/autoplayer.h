@@ -77,6 +77,7 @@ private:
     void tapWalk(Tile target);
     void tapWalkPoint(engine::Point mapPoint);
     void tapThrough(engine::Point target, const ThreatMap& threats);
+    std::optional<engine::Point> tapSpot(engine::Point mapPoint) const;
 
     engine::Runtime& runtime_;
     AutoplayOptions options_;

@@ -142,6 +142,10 @@ void readControls(const Game& game, LevelView& view) {
         const engine::Sprite* buttons[] = {controls->canyingBtn, controls->yinshenBtn, controls->hudunBtn,
                                            controls->feibiaoBtn, controls->bishaBtn};
         for (int i = 0; i < 5; ++i) view.skillReady[i] = usable(buttons[i]);
+        for (const engine::Sprite* button : {controls->canyingBtn, controls->yinshenBtn, controls->hudunBtn,
+                                             controls->feibiaoBtn, controls->bishaBtn, controls->renshuBtn,
+                                             controls->shopBtn, controls->pauseBtn})
+            if (button && button->isVisible()) view.buttons.push_back(button->boundingBox());
     }
     const engine::LabelAtlas* labels[] = {game.canyingLabel.get(), game.yinshenLabel.get(), game.hudunLabel.get(),
                                           game.feibiaoLabel.get(), game.bishaLabel.get()};

@@ -141,6 +141,7 @@ struct LevelView {
     // Skill buttons usable (bright) in the order afterimage, stealth, shield, dart, thunder.
     bool skillReady[5] = {false, false, false, false, false};
     int stock[5] = {0, 0, 0, 0, 0};  // the counts beside the buttons
+    std::vector<engine::Rect> buttons;  // every on-screen button of the level (screen points)
 
     engine::Point toScreen(engine::Point mapPoint) const { return mapPoint + mapOffset; }
 };
