@@ -164,6 +164,12 @@ void HRocker::onTouchEnded(engine::Touch& touch) {
     if (!isActive) return;
     releaseKnob();
     isActive = false;
+    // Keys still held steer again once the finger is off (a tap on a skill button near the knob
+    // would otherwise end the keys' steering while they stay down).
+    if (keySteering_) {
+        keySteering_ = false;
+        setKeyDirection(lastKeys_.dx, lastKeys_.dy);
+    }
 }
 
 void HRocker::setKeyDirection(int dx, int dy) {

@@ -486,4 +486,20 @@ TEST_F(HRockerTest, HeldSteeringKeysSteerAStartedJoystick) {
     engine::setSteeringKeys(engine::SteeringKeys{});
 }
 
+// A finger that lands on the knob while keys steer takes over; when it lifts, the keys still
+// held steer again (they are not pressed anew, so nothing else would bring them back).
+TEST_F(HRockerTest, HeldKeysSteerAgainWhenATapOnTheKnobEnds) {
+    engine::setSteeringKeys(engine::SteeringKeys{1, 0});
+    runtime_.stepFrame();
+    ASSERT_EQ(rocker_->getR(), 0.0f);
+    const Point knob = rocker_->knob()->position();
+    down(knob);
+    up(knob);
+    EXPECT_EQ(rocker_->getR(), 0.0f) << "the held key lost its steering";
+    EXPECT_TRUE(shown());
+    engine::setSteeringKeys(engine::SteeringKeys{});
+    runtime_.stepFrame();
+    EXPECT_EQ(rocker_->getR(), HRocker::kNoDirection);
+}
+
 }  // namespace
