@@ -360,6 +360,7 @@ private:
     // The two tutorial arrows. Each slot refers to an arrow of this level only (the figure belongs
     // to the node it was added to); a step that finds its slot empty does nothing.
     std::vector<std::string> mHeldIntroSteps;  // names of the timers a pause stopped
+    bool mThrowHoldsTouch = false;  // a dart throw has switched the level's taps off
     ActionManager* mBossArrow = nullptr;   // on the map
     ActionManager* mSkillArrow = nullptr;  // on this layer
 };

@@ -116,9 +116,16 @@ void Game::everyShiji() {
     // 2-3. A finished throw gives her back the controls.
     if (isplayfeibiao && playerMoveFlag) isplayfeibiao = false;
     if (isThrow(hero->getActionIndex()) && !hero->getIsPlay()) {
+        mThrowHoldsTouch = false;
         playerMoveFlag = true;
         setTouchEnabled(true);
         huifu();
+    } else if (mThrowHoldsTouch && !isThrow(hero->getActionIndex()) && playerLive) {
+        // The throw was cut short (the thunder strike stops her mid-throw): without this the
+        // level would never hear a tap again.
+        mThrowHoldsTouch = false;
+        playerMoveFlag = true;
+        setTouchEnabled(true);
     }
 
     // 4. The assassination starts: everything holds still while the strike effect plays.
@@ -411,7 +418,11 @@ void Game::paseJiguang() { pauseLevelJiguang(jiguangArray); }
 void Game::resumeJigung() { resumeLevelJiguang(jiguangArray); }
 // --- Control delegate ----------------------------------------------------------------------------------------
 
-void Game::prePlayFeibiao() { Skills::prePlayFeibiao(skillContext()); }
+void Game::prePlayFeibiao() {
+    const bool throwing = isplayfeibiao;
+    Skills::prePlayFeibiao(skillContext());
+    if (!throwing && isplayfeibiao) mThrowHoldsTouch = true;
+}
 void Game::playFeibiao() { Skills::playFeibiao(skillContext()); }
 void Game::playCanying() { Skills::playCanying(skillContext()); }
 void Game::playYinshen() { Skills::playYinshen(skillContext()); }

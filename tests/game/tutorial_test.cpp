@@ -403,3 +403,31 @@ TEST_F(TutorialTest, APauseDuringTheOpeningLosesNoStepAndTheArrowFollowerWaitsFo
 }
 
 }  // namespace
+
+namespace {
+
+// A thunder strike pressed while a dart throw still plays cuts the throw short; the level must
+// still hear taps afterwards (the throw switches them off until its picture ends).
+TEST_F(TutorialTest, AThrowCutShortByTheThunderGivesTheTapsBack) {
+    engine::KeyValueStore::shared().setInteger("JGDia", 0);
+    launch(LaunchRequest{1, 0}, 2);
+    Game* level = game();
+    ASSERT_TRUE(closePreLevelShop(*runtime_, *level));
+    ASSERT_TRUE(waitFor([&] { return begintouch; }, 5));
+    tapMap(heroAt());  // starts play
+    runtime_->stepFrames(10);
+    tapScreen(centre(level->controlLayer()->feibiaoBtn));
+    runtime_->stepFrames(2);
+    ASSERT_FALSE(level->isTouchEnabled()) << "no tap-to-move during the throw";
+    // The thunder button's release also stands her up, which ends the throw's picture early.
+    tapScreen(centre(level->controlLayer()->bishaBtn));
+    ASSERT_TRUE(waitFor([&] { return !level->mMap->childByTag(Skills::kTagLeijieMask); }, 3));
+    runtime_->stepFrames(30);
+    EXPECT_TRUE(level->isTouchEnabled());
+    const Point from = heroAt();
+    tapMap(from + Point(80, 0));
+    runtime_->stepSeconds(1);
+    EXPECT_GT(heroAt().distance(from), 20) << "the tap did not walk her";
+}
+
+}  // namespace
