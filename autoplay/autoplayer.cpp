@@ -32,6 +32,9 @@ constexpr float kTapTop = 417;
 constexpr std::uint64_t kTapSpacing = 3;
 constexpr int kStoppedFrames = 8;
 constexpr std::uint64_t kKeysRelease = 3;
+// How long she stands on a tile by the pointer hand before trying the next one.
+constexpr double kHandDwell = 0.5;
+constexpr std::size_t kHandTiles = 5;
 
 enum Skill { kAfterimage = 1, kStealth = 2, kShield = 3, kDart = 4, kThunder = 5 };
 
@@ -54,7 +57,11 @@ void Autoplayer::beforeFrame() {
     view_ = reader_.read(runtime_.runningScene());
     switch (view_.screen) {
         case Screen::ShopReady: tapOnce(kShopStart, kScreenTapCooldown); break;
-        case Screen::Dialogue: tapOnce(kScreenMiddle, kScreenTapCooldown); break;
+        case Screen::Dialogue: answerDialogue(); break;
+        case Screen::Reward:
+            if (view_.collectButton)
+                tapOnce(Point(view_.collectButton->midX(), view_.collectButton->midY()), kScreenTapCooldown);
+            break;
         case Screen::TapToContinue: tapOnce(kScreenMiddle, kScreenTapCooldown); break;
         case Screen::TapHer: tapOnce(view_.toScreen(view_.ninja), kScreenTapCooldown); break;
         case Screen::Playing:
@@ -67,6 +74,62 @@ void Autoplayer::beforeFrame() {
         default: break;
     }
     setKeys(0, 0);
+}
+
+void Autoplayer::answerDialogue() {
+    if (view_.litButton) {
+        tapOnce(Point(view_.litButton->midX(), view_.litButton->midY()), kScreenTapCooldown);
+    } else if (view_.tutorial && view_.pointerHand) {
+        // The dialogue passes this tap on: she is sent where the hand points.
+        tapOnce(view_.toScreen(*view_.pointerHand), kScreenTapCooldown);
+    } else {
+        tapOnce(kScreenMiddle, kScreenTapCooldown);
+    }
+}
+
+void Autoplayer::followHand() {
+    if (!view_.tutorial || !view_.grid) return;
+    if (view_.pointerHand && (!hand_ || hand_->distance(*view_.pointerHand) > 1) &&
+        (!handGivenUp_ || handGivenUp_->distance(*view_.pointerHand) > 1)) {
+        hand_ = *view_.pointerHand;
+        handGivenUp_.reset();
+        handStep_ = 0;
+        handArrivedAt_ = -1;
+        // Its own tile first, then the walkable tiles around it by how close they lie to it.
+        const Grid& g = *view_.grid;
+        const Tile centre = g.tileOf(*hand_);
+        handTiles_ = {centre};
+        std::vector<Tile> around;
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                const Tile t{centre.col + dc, centre.row + dr};
+                if ((dc != 0 || dr != 0) && g.inside(t) && !g.blocksSight(t) && g.at(t) != TileKind::Wall)
+                    around.push_back(t);
+            }
+        std::stable_sort(around.begin(), around.end(), [&](Tile a, Tile b) {
+            return g.centre(a).distance(*hand_) < g.centre(b).distance(*hand_);
+        });
+        for (const Tile& t : around)
+            if (handTiles_.size() < kHandTiles) handTiles_.push_back(t);
+    }
+    const std::optional<Tile> target = handTarget();
+    if (!target) return;
+    if (view_.ninja.distance(view_.grid->centre(*target)) > 8) {
+        handArrivedAt_ = -1;
+        return;
+    }
+    if (handArrivedAt_ < 0) handArrivedAt_ = runtime_.time();
+    if (runtime_.time() - handArrivedAt_ < kHandDwell) return;
+    handArrivedAt_ = -1;
+    if (++handStep_ >= handTiles_.size()) {
+        handGivenUp_ = hand_;
+        hand_.reset();
+    }
+}
+
+std::optional<Tile> Autoplayer::handTarget() const {
+    if (!hand_ || handStep_ >= handTiles_.size()) return std::nullopt;
+    return handTiles_[handStep_];
 }
 
 void Autoplayer::rememberGuards() {
@@ -105,7 +168,10 @@ void Autoplayer::noticeTrapTicks() {
 
 // The thunder's stars float over the guards for as long as they can see nothing; the moment
 // between the press and the stars counts as well.
-bool Autoplayer::guardsBlind() const { return view_.stunStars || runtime_.time() < thunderUntil_; }
+// In the skills lesson the guards look but never react.
+bool Autoplayer::guardsBlind() const {
+    return view_.stunStars || runtime_.time() < thunderUntil_ || view_.skillsLesson;
+}
 
 ThreatInput Autoplayer::threatInput() const {
     ThreatInput in;
@@ -127,6 +193,13 @@ bool Autoplayer::chooseGoal(const ThreatMap& threats, std::vector<Tile>& goals, 
         goal = Goal::Exit;
         goals = {g.tileOf(*view_.exitDoor)};
         if (view_.ninja.distance(*view_.exitDoor) < kCloseRange) closeTarget = *view_.exitDoor;
+        return true;
+    }
+    if (const std::optional<Tile> hand = handTarget()) {
+        goal = Goal::Hand;
+        goals = {*hand};
+        const Point spot = g.centre(*hand);
+        if (view_.ninja.distance(spot) < kCloseRange) closeTarget = spot;
         return true;
     }
     for (const BossView& boss : view_.bosses) {
@@ -190,9 +263,20 @@ void Autoplayer::play() {
     rememberGuards();
     noticeTrapTicks();
     if (!view_.grid || view_.grid->cols == 0) return;
-    if (view_.ninja.distance(lastNinja_) < 0.01f) ++stillFrames_;
+    const bool moved = view_.ninja.distance(lastNinja_) >= 0.01f;
+    if (!moved) ++stillFrames_;
     else stillFrames_ = 0;
     lastNinja_ = view_.ninja;
+    followHand();
+    // A tutorial stage has no "tap her" line: any touch on the level starts play, and the keys
+    // alone do not. Keys wanted for a while without moving her get a tap on her.
+    if (view_.tutorial && options_.controlMode == 1) {
+        keysIdleFrames_ = moved ? 0 : keysIdleFrames_ + 1;
+        if (keysIdleFrames_ >= 30) {
+            keysIdleFrames_ = 0;
+            tapOnce(view_.toScreen(view_.ninja), 60);
+        }
+    }
 
     const ThreatMap threats(threatInput());
     const Grid& g = *view_.grid;
@@ -217,7 +301,10 @@ void Autoplayer::play() {
         return;
     }
     const Route route = planRoute(threats, here, goals);
-    decision_ = std::string(goal == Goal::Exit ? "exit" : goal == Goal::Teleport ? "teleport" : "boss") +
+    decision_ = std::string(goal == Goal::Exit       ? "exit"
+                            : goal == Goal::Teleport ? "teleport"
+                            : goal == Goal::Hand     ? "hand"
+                                                     : "boss") +
                 " route " + std::to_string(route.tiles.size()) + (route.reachesGoal ? " to goal" : " to wait");
     if (close && route.reachesGoal) {
         decision_ += " close";

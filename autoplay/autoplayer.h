@@ -55,10 +55,18 @@ public:
     const std::string& decision() const { return decision_; }
 
 private:
-    enum class Goal { Boss, Teleport, Exit };
+    enum class Goal { Boss, Teleport, Exit, Hand };
 
     void tapOnce(engine::Point screenPoint, int cooldownFrames);
+    // A dialogue: the lit skill button it waits for, else where the pointer hand shows, else
+    // anywhere.
+    void answerDialogue();
     void play();
+    // The tutorial's pointer hand: where to go next. The hand hides under many taps, so the last
+    // place it showed is kept; standing there without anything happening, she tries the tiles
+    // around it (a checkpoint may begin just beside the hand), then gives the hand up.
+    void followHand();
+    std::optional<Tile> handTarget() const;
     void rememberGuards();
     void noticeTrapTicks();
     ThreatInput threatInput() const;
@@ -102,7 +110,14 @@ private:
     std::uint64_t lastTapFrame_ = 0;
     engine::Point lastNinja_;
     int stillFrames_ = 0;
+    int keysIdleFrames_ = 0;  // tutorial, joystick: frames she stood still while playing
     std::string decision_;
+
+    std::optional<engine::Point> hand_;       // the pointer hand's last place, while followed
+    std::optional<engine::Point> handGivenUp_;
+    std::vector<Tile> handTiles_;             // the hand's tile, then the tiles around it
+    std::size_t handStep_ = 0;
+    double handArrivedAt_ = -1;
 };
 
 }  // namespace autoplay

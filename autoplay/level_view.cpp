@@ -1,9 +1,12 @@
 #include "level_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "ActionManager.h"
+#include "AwardsLayer.h"
 #include "Baobiao.h"
 #include "Game.h"
 #include "Jiguang.h"
@@ -134,6 +137,9 @@ void readFigures(const engine::TmxMapNode& map, LevelView& view) {
     for (int tag : {Game::kTagCsdoor1, Game::kTagCsdoor2})
         if (const Node* door = map.childByTag(tag); door && door->isVisible()) view.teleportDoors.push_back(door->position());
     if (const Node* dart = map.childByTag(Game::kTagFeibiao); dart && dart->isVisible()) view.dartOut = true;
+    if (const Node* hand = map.childByTag(Game::kTagJiaoxueArrow); hand && hand->isVisible())
+        view.pointerHand = hand->position();
+    view.skillsLesson = map.childByTag(Game::kTagJiaoxueMask) != nullptr;
 }
 
 void readControls(const Game& game, LevelView& view) {
@@ -147,17 +153,48 @@ void readControls(const Game& game, LevelView& view) {
                                              controls->shopBtn, controls->pauseBtn})
             if (button && button->isVisible()) view.buttons.push_back(button->boundingBox());
     }
+    if (controls) {
+        view.tutorial = controls->shopBtn == nullptr;
+        // The lesson's mask goes dark over the map while exactly one skill button stays bright.
+        const Node* mask = game.mMap ? game.mMap->childByTag(Game::kTagJiaoxueMask) : nullptr;
+        if (mask && mask->opacity() > 0) {
+            const engine::Sprite* lit = nullptr;
+            int bright = 0;
+            for (const engine::Sprite* button : {controls->canyingBtn, controls->yinshenBtn, controls->hudunBtn,
+                                                 controls->feibiaoBtn, controls->bishaBtn}) {
+                if (button && button->isVisible() && button->opacity() == 255) {
+                    lit = button;
+                    ++bright;
+                }
+            }
+            if (bright == 1) view.litButton = lit->boundingBox();
+        }
+    }
     const engine::LabelAtlas* labels[] = {game.canyingLabel.get(), game.yinshenLabel.get(), game.hudunLabel.get(),
                                           game.feibiaoLabel.get(), game.bishaLabel.get()};
     for (int i = 0; i < 5; ++i) view.stock[i] = stockOf(labels[i]);
 }
 
-Screen screenOver(const Game& game) {
+// A node's box on the screen.
+Rect screenBox(const Node& node) {
+    const Rect box = node.boundingBox();
+    const engine::Affine toWorld = node.parent() ? node.parent()->localToWorld() : engine::Affine();
+    const Point a = toWorld.apply(box.origin);
+    const Point b = toWorld.apply(Point(box.maxX(), box.maxY()));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+Screen screenOver(const Game& game, LevelView& view) {
     bool shop = false, shopReady = false, dialogue = false;
     for (const Node* child : game.children()) {
         const std::string name = child->className();
         if (name == "SuccessLayer") return Screen::Won;
         if (name == "FaildLayer") return Screen::Lost;
+        if (const auto* reward = dynamic_cast<const AwardsLayer*>(child)) {
+            // Over everything, dialogues included, until it closes itself after the collect.
+            if (reward->collectButton && reward->canCollect) view.collectButton = screenBox(*reward->collectButton);
+            return Screen::Reward;
+        }
         if (const auto* s = dynamic_cast<const ShopLayer*>(child)) {
             shop = true;
             shopReady = s->isBuilt();
@@ -218,7 +255,7 @@ LevelView LevelReader::read(const engine::Scene* scene) {
     readFigures(*game->mMap, view);
     readControls(*game, view);
 
-    view.screen = screenOver(*game);
+    view.screen = screenOver(*game, view);
     if (view.screen != Screen::None) return view;
     if (const auto* tip = dynamic_cast<const engine::Label*>(game->childByTag(Game::kTagTipLabel))) {
         if (tip->isVisible() && tip->text() == "点击继续") {
@@ -230,9 +267,10 @@ LevelView LevelReader::read(const engine::Scene* scene) {
             return view;
         }
     }
-    // The tip label goes when the tap on her starts play; a death darkens the map.
+    // The tip label goes when the tap on her starts play (a tutorial stage keeps it, hidden); a
+    // death darkens the map.
     if (game->mMap->childByTag(Game::kTagDeathOverlay)) view.screen = Screen::Lost;
-    else if (game->childByTag(Game::kTagTipLabel)) view.screen = Screen::Intro;
+    else if (game->childByTag(Game::kTagTipLabel) && !view.tutorial) view.screen = Screen::Intro;
     else view.screen = Screen::Playing;
     return view;
 }

@@ -107,6 +107,7 @@ enum class Screen {
     Shop,      // the pre-level shop, still unrolling
     ShopReady, // the shop's start button works
     Dialogue,  // a dialogue waits for a tap
+    Reward,    // the daily reward waits for its collect button
     Intro,     // the intro runs, nothing to do
     TapToContinue,  // "点击继续"
     TapHer,    // "点击主角开始游戏"
@@ -142,6 +143,15 @@ struct LevelView {
     bool skillReady[5] = {false, false, false, false, false};
     int stock[5] = {0, 0, 0, 0, 0};  // the counts beside the buttons
     std::vector<engine::Rect> buttons;  // every on-screen button of the level (screen points)
+
+    // The tutorial's cues: a stage has no shop button on its HUD; the skills stage darkens the map
+    // under a mask; the pointer hand shows where to go or tap; while the mask is dark one skill
+    // button stays lit and the dialogue waits for a tap on it.
+    bool tutorial = false;
+    bool skillsLesson = false;
+    std::optional<engine::Point> pointerHand;    // map point, when it shows
+    std::optional<engine::Rect> litButton;       // screen points
+    std::optional<engine::Rect> collectButton;   // the daily reward's, screen points
 
     engine::Point toScreen(engine::Point mapPoint) const { return mapPoint + mapOffset; }
 };

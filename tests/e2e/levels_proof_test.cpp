@@ -1,8 +1,10 @@
 // Every level can be won with three stars: the autoplayer plays levels 1 to 30 headless from
 // the launch (shop, intro, play, exit door) with fixed seeds, in the joystick mode and on a share
 // of the levels in the tap-to-move mode as well, and each run must end on the success screen with
-// the level rated three stars (done, never spotted, in time) in the save. The table of runs is
-// printed: level, mode, outcome, stars, seconds of play, seed, the skills the player used.
+// the level rated three stars (done, never spotted, in time) in the save. The three tutorial
+// stages must be won too, in both modes, following their dialogues, pointer hand and lit buttons.
+// The table of runs is printed: level, mode, outcome, stars, seconds of play, seed, the skills
+// the player used.
 //
 // SP_PROOF_LEVELS=3,7,12 limits a run to some levels while working on them.
 #include <gtest/gtest.h>
@@ -69,6 +71,28 @@ TEST(LevelsProof, EveryLevelIsWonWithThreeStars) {
         std::fflush(stdout);
         EXPECT_EQ(result.outcome, autoplay::Outcome::Won) << "level " << run.level << " " << modeName(run.controlMode);
         EXPECT_EQ(result.stars, 3) << "level " << run.level << " " << modeName(run.controlMode);
+    }
+}
+
+TEST(LevelsProof, EveryTutorialStageIsWon) {
+    engine::setLogToStderr(false);
+    engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
+    engine::Audio::setInstance(nullptr);
+
+    std::printf("stage  mode      outcome    play s  seed\n");
+    for (int mode : {1, 2}) {
+        for (int stage = 1; stage <= 3; ++stage) {
+            autoplay::LevelRunSpec spec;
+            spec.tutorialStage = stage;
+            spec.controlMode = mode;
+            spec.seed = static_cast<std::uint32_t>(300 + 10 * mode + stage);
+            const autoplay::LevelRunResult result = autoplay::runLevel(spec);
+            engine::clearCapturedLog();
+            std::printf("%5d  %-8s  %-9s  %6.1f  %4u\n", stage, modeName(mode), autoplay::outcomeName(result.outcome),
+                        result.playSeconds, spec.seed);
+            std::fflush(stdout);
+            EXPECT_EQ(result.outcome, autoplay::Outcome::Won) << "stage " << stage << " " << modeName(mode);
+        }
     }
 }
 
