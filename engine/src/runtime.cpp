@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/ref.h"
+#include "engine/render_backends.h"
 #include "engine/scene.h"
 #include "engine/texture.h"
 #include "engine/trace.h"
@@ -20,6 +21,9 @@ Runtime::Runtime() : renderer_(std::make_unique<NullRenderer>()) {
     Director& d = Director::instance();
     d.setRenderer(renderer_.get());
     d.useTextureCache();
+    // Headless runs in one process (tests, the autoplayer, benchmarks) load the same pictures
+    // again and again; the memo spares each fresh runtime the decoding.
+    TextureCache::setDecodeMemoBudget(TextureCache::kHeadlessDecodeMemoBytes);
     Trace::setEnabled(false);
     Trace::clear();
 }
@@ -30,6 +34,9 @@ Director& Runtime::director() { return Director::instance(); }
 
 void Runtime::setRenderer(std::unique_ptr<Renderer> renderer) {
     if (!renderer) renderer = std::make_unique<NullRenderer>();
+    // A window keeps the memory use of the game on a device: no pictures kept beyond the cache.
+    if (auto* output = dynamic_cast<OutputRenderer*>(renderer.get()); output && !output->isOffscreen())
+        TextureCache::setDecodeMemoBudget(0);
     renderer_ = std::move(renderer);
     if (Director* d = Director::current()) d->setRenderer(renderer_.get());
 }

@@ -5,7 +5,16 @@
 namespace engine {
 namespace {
 std::atomic<std::uint64_t> nextTextureId{1};
+
+const SharedPixels& noPixels() {
+    static const SharedPixels* empty = new SharedPixels(std::make_shared<const std::vector<std::uint8_t>>());
+    return *empty;
 }
+
+bool fits(int width, int height, std::size_t bytes) {
+    return width >= 0 && height >= 0 && bytes == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
+}  // namespace
 
 Texture* Texture::createWithPixels(std::string name, int width, int height, std::vector<std::uint8_t> rgba) {
     auto* texture = new Texture();
@@ -16,11 +25,28 @@ Texture* Texture::createWithPixels(std::string name, int width, int height, std:
     return texture;
 }
 
+Texture* Texture::createWithSharedPixels(std::string name, int width, int height, SharedPixels rgba) {
+    auto* texture = new Texture();
+    texture->name_ = std::move(name);
+    texture->id_ = nextTextureId++;
+    texture->setPixels(width, height, std::move(rgba));
+    texture->autorelease();
+    return texture;
+}
+
 void Texture::replacePixels(int width, int height, std::vector<std::uint8_t> rgba) {
-    if (width < 0 || height < 0 ||
-        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    if (!fits(width, height, rgba.size())) {
+        setPixels(0, 0, nullptr);
+        return;
+    }
+    // Always a new buffer: pixels shared with other textures are never written.
+    setPixels(width, height, std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba)));
+}
+
+void Texture::setPixels(int width, int height, SharedPixels rgba) {
+    if (!rgba || !fits(width, height, rgba->size())) {
         width = height = 0;
-        rgba.clear();
+        rgba = noPixels();
     }
     width_ = width;
     height_ = height;

@@ -7,19 +7,27 @@
 // Determinism: deliverCompletions() waits for the decodes of the requests it delivers (unless the
 // host asked for "only what is decoded"), so how many completions run in a frame never depends on
 // how fast the worker was.
+//
+// The decode memo (headless runtimes) sits under both paths: it only turns bytes into pixels
+// faster, so which requests succeed, fail, log or complete, and when, stays the same.
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <iterator>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -32,9 +40,11 @@ struct DecodedImage {
     bool ok = false;
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;  // RGBA8, straight alpha, rows top first
+    SharedPixels pixels;  // RGBA8, straight alpha, rows top first; set when ok
     std::string error;
 };
+
+std::atomic<std::uint64_t> decodesRun{0};
 
 std::uint32_t bigEndian32(const unsigned char* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
@@ -55,6 +65,7 @@ bool pngChunksComplete(const Bytes& bytes, std::size_t signatureSize) {
 }
 
 DecodedImage decodeImage(const Bytes& bytes) {
+    ++decodesRun;
     DecodedImage image;
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
         image.error = "empty file";
@@ -107,16 +118,143 @@ DecodedImage decodeImage(const Bytes& bytes) {
     image.width = rgba->w;
     image.height = rgba->h;
     const std::size_t rowBytes = static_cast<std::size_t>(rgba->w) * 4;
-    image.pixels.resize(rowBytes * static_cast<std::size_t>(rgba->h));
+    std::vector<std::uint8_t> pixels;
+    // Appended row by row rather than zero-filled first: a full-size memset of every fresh picture
+    // showed up in the launch profile.
+    pixels.reserve(rowBytes * static_cast<std::size_t>(rgba->h));
     SDL_LockSurface(rgba);
     const auto* source = static_cast<const std::uint8_t*>(rgba->pixels);
-    for (int y = 0; y < rgba->h; ++y)
-        std::copy_n(source + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch), rowBytes,
-                    image.pixels.data() + static_cast<std::size_t>(y) * rowBytes);
+    for (int y = 0; y < rgba->h; ++y) {
+        const std::uint8_t* row = source + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch);
+        pixels.insert(pixels.end(), row, row + rowBytes);
+    }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
+    image.pixels = std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels));
     image.ok = true;
     return image;
+}
+
+// Decoded pictures by file bytes, shared by every runtime of the process; the worker and the main
+// thread both use it, so it has its own lock. Entries hold the file's bytes for the comparison
+// that settles a hash match, and the pixels the textures share.
+class DecodeMemo {
+public:
+    void setBudget(std::size_t bytes) {
+        std::lock_guard lock(mutex_);
+        budget_ = bytes;
+        evictTo(budget_);
+    }
+    std::size_t budget() {
+        std::lock_guard lock(mutex_);
+        return budget_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        evictTo(0);
+    }
+    TextureCache::DecodeStats stats() {
+        std::lock_guard lock(mutex_);
+        TextureCache::DecodeStats result;
+        result.decodes = decodesRun.load();
+        result.memoHits = hits_;
+        result.memoEntries = entries_.size();
+        result.memoBytes = used_;
+        return result;
+    }
+
+    // The memoised decode of these bytes, or a fresh one (kept when it succeeded and fits).
+    DecodedImage decode(Bytes bytes) {
+        if (budget() == 0) return decodeImage(bytes);
+        const std::size_t key = hashOf(bytes);
+        {
+            std::lock_guard lock(mutex_);
+            if (const Entry* entry = find(key, bytes)) {
+                ++hits_;
+                return imageOf(*entry);
+            }
+        }
+        // Decoded outside the lock, so the worker and the main thread still decode side by side.
+        DecodedImage image = decodeImage(bytes);
+        if (!image.ok) return image;
+        std::lock_guard lock(mutex_);
+        // The other thread may have decoded the same bytes meanwhile: share its pixels.
+        if (const Entry* entry = find(key, bytes)) return imageOf(*entry);
+        const std::size_t cost = image.pixels->size() + bytes.size();
+        if (cost > budget_) return image;
+        evictTo(budget_ - cost);
+        entries_.push_front(Entry{key, std::move(bytes), image.width, image.height, image.pixels, cost});
+        index_.emplace(key, entries_.begin());
+        used_ += cost;
+        return image;
+    }
+
+private:
+    struct Entry {
+        std::size_t key;
+        Bytes bytes;
+        int width;
+        int height;
+        SharedPixels pixels;
+        std::size_t cost;
+    };
+    using Entries = std::list<Entry>;  // most recently used first
+
+    static DecodedImage imageOf(const Entry& entry) {
+        DecodedImage image;
+        image.ok = true;
+        image.width = entry.width;
+        image.height = entry.height;
+        image.pixels = entry.pixels;
+        return image;
+    }
+
+    static std::size_t hashOf(const Bytes& bytes) {
+        return std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+
+    // A hit moves to the front. Caller holds the lock.
+    const Entry* find(std::size_t key, const Bytes& bytes) {
+        auto [first, last] = index_.equal_range(key);
+        for (auto it = first; it != last; ++it) {
+            Entries::iterator entry = it->second;
+            if (entry->bytes.size() != bytes.size() ||
+                std::memcmp(entry->bytes.data(), bytes.data(), bytes.size()) != 0)
+                continue;
+            entries_.splice(entries_.begin(), entries_, entry);
+            return &*entry;
+        }
+        return nullptr;
+    }
+
+    // Drops the least recently used entries until at most `limit` bytes are kept.
+    void evictTo(std::size_t limit) {
+        while (used_ > limit && !entries_.empty()) {
+            Entries::iterator victim = std::prev(entries_.end());
+            auto [first, last] = index_.equal_range(victim->key);
+            for (auto it = first; it != last; ++it)
+                if (it->second == victim) {
+                    index_.erase(it);
+                    break;
+                }
+            used_ -= victim->cost;
+            entries_.erase(victim);
+        }
+    }
+
+    std::mutex mutex_;
+    std::size_t budget_ = 0;
+    std::size_t used_ = 0;
+    std::uint64_t hits_ = 0;
+    Entries entries_;
+    std::unordered_multimap<std::size_t, Entries::iterator> index_;
+};
+
+DecodeMemo& memo() {
+    // Never destroyed, like the cache state: the worker may still use it at exit.
+    static DecodeMemo* m = new DecodeMemo();
+    return *m;
 }
 
 // One decode of one picture; several requests for the same name share it while it is in flight.
@@ -184,7 +322,7 @@ void workerLoop() {
         DecodedImage image;
         std::optional<Bytes> bytes = job->path.empty() ? std::nullopt : Files::readPath(job->path);
         if (bytes)
-            image = decodeImage(*bytes);
+            image = memo().decode(std::move(*bytes));
         else
             image.error = "cannot read the file";
         {
@@ -209,7 +347,7 @@ void logFailure(const std::string& name, const std::string& why) {
 
 // Puts a freshly decoded picture into the cache and returns it (retained by the cache).
 Texture* insertDecoded(const std::string& name, DecodedImage image) {
-    Texture* texture = Texture::createWithPixels(name, image.width, image.height, std::move(image.pixels));
+    Texture* texture = Texture::createWithSharedPixels(name, image.width, image.height, std::move(image.pixels));
     texture->retain();
     state().textures[name] = texture;
     return texture;
@@ -268,7 +406,7 @@ Texture* load(const std::string& name) {
         logFailure(name, "missing or unreadable file");
         return nullptr;
     }
-    DecodedImage image = decodeImage(*bytes);
+    DecodedImage image = memo().decode(std::move(*bytes));
     if (!image.ok) {
         logFailure(name, image.error);
         return nullptr;
@@ -380,6 +518,15 @@ void removeAll() {
     for (auto& entry : old) entry.second->release();
 }
 
+void setDecodeMemoBudget(std::size_t bytes) { memo().setBudget(bytes); }
+
+std::size_t decodeMemoBudget() { return memo().budget(); }
+
+void clearDecodeMemo() { memo().clear(); }
+
+DecodeStats decodeStats() { return memo().stats(); }
+
+// The memo outlives shutdown on purpose: the next runtime of the process is who it is for.
 void shutdown() {
     CacheState& s = state();
     {
