@@ -4,6 +4,10 @@
 // launcher), played in both control modes. Counters: sim_x, simulated seconds per wall second
 // over the whole run (the launch decodes every picture of the level); play_x, the same over the
 // play alone, from the tap on her to the success screen.
+//
+// BM_BusiestLevel runs warm: after its first run the pictures come from the process's decode memo,
+// as in a test binary or a batch of autoplayed levels. BM_BusiestLevelCold empties the memo
+// before every run, so each one decodes every picture as a first run does.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +15,7 @@
 #include "engine/audio.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/texture.h"
 #include "level_run.h"
 
 namespace {
@@ -21,7 +26,7 @@ constexpr int kBusiestLevel = 30;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void BM_BusiestLevel(benchmark::State& state) {
+void runBusiestLevel(benchmark::State& state, bool cold) {
     engine::setLogToStderr(false);
     engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
     engine::Audio::setInstance(nullptr);
@@ -41,6 +46,7 @@ void BM_BusiestLevel(benchmark::State& state) {
     bool won = true;
     for (auto _ : state) {
         playing = false;
+        if (cold) engine::TextureCache::clearDecodeMemo();
         const Clock::time_point start = Clock::now();
         const autoplay::LevelRunResult result = autoplay::runLevel(spec);
         wall += seconds(Clock::now() - start);
@@ -56,7 +62,11 @@ void BM_BusiestLevel(benchmark::State& state) {
     state.counters["play_x"] = benchmark::Counter(playWall > 0 ? played / playWall : 0);
 }
 
+void BM_BusiestLevel(benchmark::State& state) { runBusiestLevel(state, false); }
+void BM_BusiestLevelCold(benchmark::State& state) { runBusiestLevel(state, true); }
+
 BENCHMARK(BM_BusiestLevel)->Arg(1)->Arg(2)->ArgName("mode")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BusiestLevelCold)->Arg(1)->Arg(2)->ArgName("mode")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
