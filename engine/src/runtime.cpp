@@ -13,6 +13,10 @@
 #include "headless/null_renderer.h"
 
 namespace engine {
+namespace {
+// A cold headless start waits on the decodes of the loading scene; a few threads share them.
+constexpr int kHeadlessDecodeThreads = 4;
+}  // namespace
 
 Runtime::Runtime() : renderer_(std::make_unique<NullRenderer>()) {
     // Each runtime starts from nothing: a fresh director, an empty trace.
@@ -24,6 +28,7 @@ Runtime::Runtime() : renderer_(std::make_unique<NullRenderer>()) {
     // Headless runs in one process (tests, the autoplayer, benchmarks) load the same pictures
     // again and again; the memo spares each fresh runtime the decoding.
     TextureCache::setDecodeMemoBudget(TextureCache::kHeadlessDecodeMemoBytes);
+    TextureCache::setDecodeThreads(kHeadlessDecodeThreads);
     Trace::setEnabled(false);
     Trace::clear();
 }
@@ -34,9 +39,12 @@ Director& Runtime::director() { return Director::instance(); }
 
 void Runtime::setRenderer(std::unique_ptr<Renderer> renderer) {
     if (!renderer) renderer = std::make_unique<NullRenderer>();
-    // A window keeps the memory use of the game on a device: no pictures kept beyond the cache.
-    if (auto* output = dynamic_cast<OutputRenderer*>(renderer.get()); output && !output->isOffscreen())
+    // A window keeps the memory use of the game on a device: no pictures kept beyond the cache,
+    // one decoding thread.
+    if (auto* output = dynamic_cast<OutputRenderer*>(renderer.get()); output && !output->isOffscreen()) {
         TextureCache::setDecodeMemoBudget(0);
+        TextureCache::setDecodeThreads(1);
+    }
     renderer_ = std::move(renderer);
     if (Director* d = Director::current()) d->setRenderer(renderer_.get());
 }

@@ -1,6 +1,6 @@
 // The texture cache: PNG decoding through SDL2_image, synchronous and asynchronous loads.
 //
-// Threads: the worker only turns file bytes into RGBA pixels. Everything that touches Ref objects,
+// Threads: the workers only turn file bytes into RGBA pixels. Everything that touches Ref objects,
 // the cache map, the log or a completion runs on the main thread, because reference counts and the
 // release pool are not thread-safe and the game expects one thread.
 //
@@ -108,12 +108,16 @@ DecodedImage decodeImage(const Bytes& bytes) {
         return image;
     }
     // Paletted pictures with a transparent index come back with a colour key; converting to a
-    // format with alpha turns the key into transparent pixels.
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        image.error = SDL_GetError();
-        return image;
+    // format with alpha turns the key into transparent pixels. A picture already in RGBA32 with no
+    // key would only be copied as it is, so it is read straight from the decoder's surface.
+    SDL_Surface* rgba = loaded;
+    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_HasColorKey(loaded)) {
+        rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (!rgba) {
+            image.error = SDL_GetError();
+            return image;
+        }
     }
     image.width = rgba->w;
     image.height = rgba->h;
@@ -285,13 +289,15 @@ struct CacheState {
     bool waitForDecodes = true;
     bool imageLibraryReady = false;
 
-    // Shared with the worker.
+    int decodeThreads = 1;  // workers started at the next need
+
+    // Shared with the workers.
     std::mutex mutex;
     std::condition_variable workAvailable;
     std::condition_variable jobDone;
     std::deque<std::shared_ptr<DecodeJob>> queue;
     bool stopping = false;
-    std::thread worker;
+    std::vector<std::thread> workers;
 };
 
 CacheState& state() {
@@ -334,11 +340,11 @@ void workerLoop() {
     }
 }
 
-void startWorker() {
+void startWorkers() {
     CacheState& s = state();
-    if (s.worker.joinable()) return;
+    if (!s.workers.empty()) return;
     s.stopping = false;
-    s.worker = std::thread(workerLoop);
+    for (int i = 0; i < s.decodeThreads; ++i) s.workers.emplace_back(workerLoop);
 }
 
 void logFailure(const std::string& name, const std::string& why) {
@@ -438,7 +444,7 @@ void loadAsync(const std::string& name, TextureCompletion completion, Ref* keepA
             logFailure(name, "name refused");
         } else {
             s.inFlight[name] = job;
-            startWorker();
+            startWorkers();
             {
                 std::lock_guard lock(s.mutex);
                 s.queue.push_back(job);
@@ -518,6 +524,8 @@ void removeAll() {
     for (auto& entry : old) entry.second->release();
 }
 
+void setDecodeThreads(int count) { state().decodeThreads = std::clamp(count, 1, 16); }
+
 void setDecodeMemoBudget(std::size_t bytes) { memo().setBudget(bytes); }
 
 std::size_t decodeMemoBudget() { return memo().budget(); }
@@ -535,7 +543,8 @@ void shutdown() {
         s.queue.clear();
     }
     s.workAvailable.notify_all();
-    if (s.worker.joinable()) s.worker.join();
+    for (std::thread& worker : s.workers) worker.join();
+    s.workers.clear();
     {
         std::lock_guard lock(s.mutex);
         s.stopping = false;

@@ -247,6 +247,37 @@ TEST_F(DecodeMemoTest, ReplacingTheSharedPixelsOfOneTextureLeavesTheOthersAlone)
     EXPECT_EQ(first->pixels(), original);
 }
 
+TEST_F(DecodeMemoTest, SeveralDecodingThreadsCompleteInRequestOrderWithTheSameResults) {
+    for (const char* name : {"quadrants.png", "alpha.png", "palette.png", "garbage.png"}) write(name, fixture(name));
+    const std::vector<std::string> names = {"quadrants.png", "missing.png", "alpha.png", "garbage.png",
+                                            "quadrants.png", "palette.png", "alpha.png", "../out.png"};
+    auto run = [&](int threads, std::size_t budget) {
+        TextureCache::setDecodeThreads(threads);
+        TextureCache::setDecodeMemoBudget(budget);
+        TextureCache::clearDecodeMemo();
+        clearCapturedLog();
+        std::vector<std::string> done;
+        for (int round = 0; round < 3; ++round) {
+            for (const std::string& name : names)
+                TextureCache::loadAsync(name, [&done, name](Texture* texture) {
+                    done.push_back(name + (texture ? " " + std::to_string(texture->width()) + " " +
+                                                         std::to_string(std::hash<std::string>{}(std::string(
+                                                             texture->pixels().begin(), texture->pixels().end())))
+                                                   : " null"));
+                });
+            TextureCache::deliverCompletions();
+            TextureCache::shutdown();  // the next round decodes again (or meets the memo)
+        }
+        return std::make_pair(done, capturedLog());
+    };
+    const auto reference = run(1, 0);
+    EXPECT_EQ(reference.first.size(), names.size() * 3);
+    EXPECT_EQ(run(4, 0), reference);
+    EXPECT_EQ(run(4, TextureCache::kHeadlessDecodeMemoBytes), reference);
+    EXPECT_EQ(run(16, TextureCache::kHeadlessDecodeMemoBytes), reference);
+    TextureCache::setDecodeThreads(1);
+}
+
 TEST_F(DecodeMemoTest, HeadlessRuntimesTurnTheMemoOnAndAWindowTurnsItOff) {
     TextureCache::setDecodeMemoBudget(0);
     {

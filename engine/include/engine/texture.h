@@ -73,6 +73,9 @@ int pendingCompletions();
 // By default a delivery waits for the worker to finish the requests it delivers, so headless runs
 // never depend on thread timing; a window host may deliver only what is already decoded.
 void setWaitForDecodes(bool wait);
+// Worker threads for asynchronous decodes (1 to 16, default 1); takes effect when the workers next
+// start (after a shutdown). Completions keep request order whatever the count.
+void setDecodeThreads(int count);
 void forceLoadFailure(const std::string& name, bool fail);
 
 // The decode memo: decoded pictures kept for the whole process, keyed by the file's bytes (a
