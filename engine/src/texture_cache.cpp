@@ -321,7 +321,7 @@ void workerLoop() {
         {
             std::unique_lock lock(s.mutex);
             s.workAvailable.wait(lock, [&] { return s.stopping || !s.queue.empty(); });
-            if (s.stopping) return;
+            if (s.stopping) break;
             job = s.queue.front();
             s.queue.pop_front();
         }
@@ -338,6 +338,10 @@ void workerLoop() {
         }
         s.jobDone.notify_all();
     }
+#if SDL_VERSION_ATLEAST(2, 0, 16)
+    // SDL frees a thread's error text only for threads it made; a decode that failed here left one.
+    SDL_TLSCleanup();
+#endif
 }
 
 void startWorkers() {
