@@ -139,8 +139,8 @@ DecodedImage decodeImage(const Bytes& bytes) {
     return image;
 }
 
-// Decoded pictures by file bytes, shared by every runtime of the process; the worker and the main
-// thread both use it, so it has its own lock. Entries hold the file's bytes for the comparison
+// Decoded pictures by file bytes, shared by every runtime of the process; the workers and the main
+// thread all use it, so it has its own lock. Entries hold the file's bytes for the comparison
 // that settles a hash match, and the pixels the textures share.
 class DecodeMemo {
 public:
@@ -178,11 +178,11 @@ public:
                 return imageOf(*entry);
             }
         }
-        // Decoded outside the lock, so the worker and the main thread still decode side by side.
+        // Decoded outside the lock, so the workers and the main thread still decode side by side.
         DecodedImage image = decodeImage(bytes);
         if (!image.ok) return image;
         std::lock_guard lock(mutex_);
-        // The other thread may have decoded the same bytes meanwhile: share its pixels.
+        // Another thread may have decoded the same bytes meanwhile: share its pixels.
         if (const Entry* entry = find(key, bytes)) return imageOf(*entry);
         const std::size_t cost = image.pixels->size() + bytes.size();
         if (cost > budget_) return image;
@@ -256,7 +256,7 @@ private:
 };
 
 DecodeMemo& memo() {
-    // Never destroyed, like the cache state: the worker may still use it at exit.
+    // Never destroyed, like the cache state: a worker may still use it at exit.
     static DecodeMemo* m = new DecodeMemo();
     return *m;
 }
