@@ -6,7 +6,7 @@
 //
 // Determinism: deliverCompletions() waits for the decodes of the requests it delivers (unless the
 // host asked for "only what is decoded"), so how many completions run in a frame never depends on
-// how fast the worker was.
+// how fast the workers were.
 //
 // The decode memo (headless runtimes) sits under both paths: it only turns bytes into pixels
 // faster, so which requests succeed, fail, log or complete, and when, stays the same.
@@ -309,7 +309,7 @@ CacheState& state() {
 void prepareImageLibrary() {
     CacheState& s = state();
     if (s.imageLibraryReady) return;
-    // IMG_Init is not meant to race with a decode, so it runs here, before the worker exists.
+    // IMG_Init is not meant to race with a decode, so it runs here, before any worker exists.
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) log("SDL_image has no PNG support: %s", IMG_GetError());
     s.imageLibraryReady = true;
 }
