@@ -2,6 +2,7 @@
 
 #include "Data.h"
 #include "Game.h"
+#include "GameState.h"
 #include "Loading.h"
 #include "Logo.h"
 #include "XControlLayer.h"
@@ -45,6 +46,7 @@ void AppDelegate::setLaunchRequest(const LaunchRequest& request) { pendingReques
 const LaunchRequest& AppDelegate::launchRequest() { return pendingRequest(); }
 
 bool AppDelegate::launch() {
+    resetProgramState();
     engine::Director& director = engine::Director::instance();
     const engine::Size frame = director.frameSize();
     const float ratio = frame.height > 0 ? frame.width / frame.height : 0.0f;

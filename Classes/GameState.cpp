@@ -2,6 +2,8 @@
 
 #include "ActionManager.h"
 #include "Data.h"
+#include "GuardVision.h"
+#include "HazardDoors.h"
 #include "engine/dump_hooks.h"
 
 bool playerLive = true;
@@ -43,6 +45,15 @@ int mFeibz = 50;
 float mapMoveTime = 0;
 bool jingIconCalm = true;
 bool jiaoxueFollowUpDue = true;
+
+void resetProgramState() {
+    mFeibz = 50;
+    mapMoveTime = 0;
+    jingIconCalm = true;
+    jiaoxueFollowUpDue = true;
+    jiankongTurn = 0;
+    GuardVision::tutorialSightingPending = true;
+}
 
 void resetLevelState(const Data& data) {
     playerLive = true;

@@ -74,6 +74,35 @@ TEST(LevelsProof, EveryLevelIsWonWithThreeStars) {
     }
 }
 
+// The same seed gives the same run, also as the second run of a process.
+TEST(LevelsProof, ARunRepeatsExactly) {
+    engine::setLogToStderr(false);
+    engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
+    engine::Audio::setInstance(nullptr);
+    for (int mode : {1, 2}) {
+        autoplay::LevelRunSpec spec;
+        spec.level = 30;
+        spec.controlMode = mode;
+        spec.seed = 2030;
+        const autoplay::LevelRunResult first = autoplay::runLevel(spec);
+        const std::vector<std::string> firstLog = engine::capturedLog();
+        engine::clearCapturedLog();
+        const autoplay::LevelRunResult second = autoplay::runLevel(spec);
+        const std::vector<std::string> secondLog = engine::capturedLog();
+        engine::clearCapturedLog();
+        EXPECT_EQ(first.simulatedSeconds, second.simulatedSeconds) << modeName(mode);
+        EXPECT_EQ(first.playSeconds, second.playSeconds) << modeName(mode);
+        // Font substitution is reported once per process; everything after it must match.
+        auto fromLevel = [](const std::vector<std::string>& log) {
+            std::vector<std::string> lines;
+            for (const std::string& line : log)
+                if (line.find("substituted by") == std::string::npos) lines.push_back(line);
+            return lines;
+        };
+        EXPECT_EQ(fromLevel(firstLog), fromLevel(secondLog)) << modeName(mode);
+    }
+}
+
 TEST(LevelsProof, EveryTutorialStageIsWon) {
     engine::setLogToStderr(false);
     engine::Files::setResourceRoot(SP_RESOURCE_ROOT);

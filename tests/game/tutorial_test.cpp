@@ -14,6 +14,8 @@
 #include "Data.h"
 #include "Game.h"
 #include "GameState.h"
+#include "GuardVision.h"
+#include "HazardDoors.h"
 #include "SuccessLayer.h"
 #include "XControlLayer.h"
 #include "XDialogueLayer.h"
@@ -428,6 +430,24 @@ TEST_F(TutorialTest, AThrowCutShortByTheThunderGivesTheTapsBack) {
     tapMap(from + Point(80, 0));
     runtime_->stepSeconds(1);
     EXPECT_GT(heroAt().distance(from), 20) << "the tap did not walk her";
+}
+
+}  // namespace
+
+namespace {
+
+// What lasts for a program run (the camera turn counter, the alert icon's picture, the stage-1
+// follow-up and the first-spotted explanation being due) starts afresh with every launch.
+TEST_F(TutorialTest, EveryLaunchStartsLikeAFreshProgram) {
+    jiankongTurn = 3;
+    jingIconCalm = false;
+    jiaoxueFollowUpDue = false;
+    GuardVision::tutorialSightingPending = false;
+    launch(LaunchRequest{1, 0}, 1);
+    EXPECT_EQ(jiankongTurn, 0);
+    EXPECT_TRUE(jingIconCalm);
+    EXPECT_TRUE(jiaoxueFollowUpDue);
+    EXPECT_TRUE(GuardVision::tutorialSightingPending);
 }
 
 }  // namespace
