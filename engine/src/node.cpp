@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "engine/action.h"
 #include "engine/director.h"
@@ -62,6 +64,11 @@ Node::~Node() {
 }
 
 std::string Node::className() const {
+    // Demangled once per type: scene readers ask for it on every node of every frame. Nodes live
+    // on the main thread only, so the table needs no lock.
+    static std::unordered_map<std::type_index, std::string> names;
+    const std::type_index type(typeid(*this));
+    if (auto it = names.find(type); it != names.end()) return it->second;
     const char* mangled = typeid(*this).name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
@@ -72,6 +79,7 @@ std::string Node::className() const {
         const std::size_t colons = name.rfind("::");
         if (colons != std::string::npos) name.erase(0, colons + 2);
     }
+    names.emplace(type, name);
     return name;
 }
 
