@@ -5,6 +5,7 @@
 #include "GuardVision.h"
 #include "HazardDoors.h"
 #include "engine/dump_hooks.h"
+#include "engine/steering.h"
 
 bool playerLive = true;
 bool beginMove = false;
@@ -53,6 +54,10 @@ void resetProgramState() {
     jiaoxueFollowUpDue = true;
     jiankongTurn = 0;
     GuardVision::tutorialSightingPending = true;
+    // No key held or skill press queued from before the launch.
+    engine::setSteeringKeys({});
+    while (engine::takeSkillKey() != 0) {
+    }
 }
 
 void resetLevelState(const Data& data) {

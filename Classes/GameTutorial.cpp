@@ -49,13 +49,16 @@ struct ButtonSpot {
     Point tap, joystick;
 };
 
-// The one-shot steps of the intro and the tutorial, by timer name, with their delays.
+// The pending steps of the intro and the tutorial, by timer name, with their delays (the wait
+// for the daily reward to close repeats until it does).
 struct IntroStep {
     const char* name;
     float delay;
     void (*run)(Game&);
+    bool repeats = false;
 };
 const IntroStep kIntroSteps[] = {
+    {"Game::deluIsshow", 0.1f, [](Game& g) { g.deluIsshow(0); }, true},
     {"Game::callback1", 1.0f, [](Game& g) { g.callback1(); }},
     {"Game::callback2", 1.0f, [](Game& g) { g.callback2(); }},
     {"Game::callback3", 1.0f, [](Game& g) { g.callback3(); }},
@@ -234,7 +237,10 @@ void Game::releaseIntroSteps() {
         for (const IntroStep& step : kIntroSteps) {
             if (name != step.name) continue;
             void (*run)(Game&) = step.run;
-            scheduleOnce(step.name, [this, run](float) { run(*this); }, step.delay);
+            if (step.repeats)
+                schedule(step.name, [this, run](float) { run(*this); }, step.delay);
+            else
+                scheduleOnce(step.name, [this, run](float) { run(*this); }, step.delay);
         }
     }
     mHeldIntroSteps.clear();
@@ -308,6 +314,7 @@ void Game::dialogueOver(int step) {
             break;
         case 3:
             if (ActionManager* boss = bossArray.at(0); boss && mMap) {
+                if (mBossArrow) mBossArrow->removeFromParent();  // one arrow per level
                 mBossArrow = arrowFigure(0.03f);
                 if (mBossArrow) {
                     mBossArrow->setScale(0.4f);

@@ -286,6 +286,10 @@ std::uint64_t Script::framesNeeded() const {
     return commands.empty() ? 0 : commands.back().frame + 1;
 }
 
+// Far beyond any run (about 4.8 million years of frames), and low enough that "frame + 1" and
+// frame counts never wrap.
+constexpr std::uint64_t kMaxScriptFrame = std::uint64_t{1} << 53;
+
 bool parseScript(const std::string& file, const std::string& text, Script& out, std::string& error) {
     out = Script{};
     out.file = file;
@@ -303,6 +307,9 @@ bool parseScript(const std::string& file, const std::string& text, Script& out, 
         std::string why;
         if (!parseUnsigned(words[0], command.frame))
             why = quoted(words[0]) + " is not a frame number (0, 1, 2, ...)";
+        else if (command.frame > kMaxScriptFrame)
+            why = "frame " + std::to_string(command.frame) + " is beyond the last frame a run can reach (" +
+                  std::to_string(kMaxScriptFrame) + ")";
         else if (words.size() < 2)
             why = "a command must follow the frame number";
         else if (endLine != 0)

@@ -140,7 +140,9 @@ private:
 
     void pumpEvents() {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) handle(event);
+        // Input that comes with the quit never reaches a frame: it is not handled (nor recorded).
+        while (SDL_PollEvent(&event))
+            if (!quit_) handle(event);
         batch_.flush();
     }
 

@@ -204,6 +204,7 @@ TEST_F(RecordReplayTest, ARecordingThatCannotBeWrittenStopsBeforeTheRun) {
 TEST_F(RecordReplayTest, MalformedNewLinesNameTheFileAndLine) {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"5 steer 2 0\n", "bad.txt:1:"},
+        {"18446744073709551615 tap 1 1\n", "bad.txt:1:"},  // frame + 1 would wrap to no frames at all
         {"5 steer 1\n", "bad.txt:1:"},
         {"5 steer +1 0\n", "bad.txt:1:"},
         {"5 skill 0\n", "bad.txt:1:"},

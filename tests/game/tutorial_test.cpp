@@ -451,3 +451,28 @@ TEST_F(TutorialTest, EveryLaunchStartsLikeAFreshProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sent to the background while the daily reward is over a tutorial stage: after the reward and the
+// pause layer are closed, the wait for the reward picks up again and the stage's intro runs.
+TEST_F(TutorialTest, APauseUnderTheDailyRewardStillLetsTheStageBegin) {
+    const Point kCollect(400, 80);
+    const Point kContinue(280, 227);
+    engine::KeyValueStore::shared().setInteger("DAY", kToday.day - 1);  // last seen yesterday
+    launch(LaunchRequest{0, 2}, 2);
+    Game* level = game();
+    ASSERT_TRUE(Data::shareData()->isAwardsShow) << "no daily reward over the stage";
+    runtime_->background();
+    runtime_->foreground();
+    runtime_->stepFrame();
+    ASSERT_TRUE(level->mIsPause);
+    tapScreen(kCollect);
+    runtime_->stepSeconds(1.5);  // the reward closes itself after the collect
+    ASSERT_FALSE(Data::shareData()->isAwardsShow);
+    tapScreen(kContinue);
+    ASSERT_FALSE(level->mIsPause);
+    EXPECT_TRUE(waitForDialogue(6)) << "the stage never began";
+}
+
+}  // namespace
