@@ -71,31 +71,31 @@ const char* outcomeName(Outcome outcome) {
     return "?";
 }
 
-LevelRunResult runLevel(const LevelRunSpec& spec) {
+LevelRunResult runLevel(const LevelRunSetup& setup) {
     LevelRunResult result;
     engine::KeyValueStore& store = engine::KeyValueStore::shared();
     store.close();
-    const bool tutorial = spec.tutorialStage > 0;
-    writeProfile(store, spec.controlMode, tutorial, spec.tutorialStage);
+    const bool tutorial = setup.tutorialStage > 0;
+    writeProfile(store, setup.controlMode, tutorial, setup.tutorialStage);
     Data::shareData()->init();
-    engine::Random::seedAll(spec.seed);
+    engine::Random::seedAll(setup.seed);
     engine::Calendar::setFixedDate(engine::Date{2024, 3, 1});
     engine::setSteeringKeys({});
     while (engine::takeSkillKey() != 0) {
     }
 
-    AutoplayOptions options = spec.options;
-    options.controlMode = spec.controlMode;
+    AutoplayOptions options = setup.options;
+    options.controlMode = setup.controlMode;
     {
         engine::Runtime runtime;
-        AppDelegate::setLaunchRequest(LaunchRequest{spec.level, spec.tutorialStage});
+        AppDelegate::setLaunchRequest(LaunchRequest{setup.level, setup.tutorialStage});
         runtime.startRenderer(800, 480, createGameApplication);
         Autoplayer player(runtime, options);
-        const long maxFrames = static_cast<long>(spec.maxSeconds * 60);
+        const long maxFrames = static_cast<long>(setup.maxSeconds * 60);
         for (long frame = 0; frame < maxFrames && !runtime.ended(); ++frame) {
             player.beforeFrame();
             runtime.stepFrame();
-            if (spec.afterFrame) spec.afterFrame(player);
+            if (setup.afterFrame) setup.afterFrame(player);
             const Screen screen = player.view().screen;
             if (screen == Screen::Lost) {
                 result.outcome = Outcome::Lost;
@@ -111,7 +111,7 @@ LevelRunResult runLevel(const LevelRunSpec& spec) {
             int marks = 0, met = 0;
             starsOnScreen(successLayer(runtime.runningScene()), marks, met);
             if (marks == 3) {
-                result.stars = tutorial ? met : store.getInteger("GUAN" + std::to_string(spec.level), 0);
+                result.stars = tutorial ? met : store.getInteger("GUAN" + std::to_string(setup.level), 0);
                 break;
             }
         }

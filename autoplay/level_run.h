@@ -12,7 +12,7 @@
 
 namespace autoplay {
 
-struct LevelRunSpec {
+struct LevelRunSetup {
     int level = 0;          // 1..30, or 0 with a tutorial stage
     int tutorialStage = 0;  // 1..3
     int controlMode = 1;
@@ -36,6 +36,6 @@ struct LevelRunResult {
 const char* outcomeName(Outcome outcome);
 
 // Plays one level; the resource root must be set. The store runs in memory for the run.
-LevelRunResult runLevel(const LevelRunSpec& spec);
+LevelRunResult runLevel(const LevelRunSetup& setup);
 
 }  // namespace autoplay

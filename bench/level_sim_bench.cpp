@@ -30,13 +30,13 @@ void runBusiestLevel(benchmark::State& state, bool cold) {
     engine::setLogToStderr(false);
     engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
     engine::Audio::setInstance(nullptr);
-    autoplay::LevelRunSpec spec;
-    spec.level = kBusiestLevel;
-    spec.controlMode = static_cast<int>(state.range(0));
-    spec.seed = 2030;
+    autoplay::LevelRunSetup setup;
+    setup.level = kBusiestLevel;
+    setup.controlMode = static_cast<int>(state.range(0));
+    setup.seed = 2030;
     Clock::time_point playStart, playEnd;
     bool playing = false;
-    spec.afterFrame = [&](const autoplay::Autoplayer& player) {
+    setup.afterFrame = [&](const autoplay::Autoplayer& player) {
         const bool now = player.stats().playStartSeconds >= 0 && player.view().screen == autoplay::Screen::Playing;
         if (now && !playing) playStart = Clock::now();
         if (!now && playing) playEnd = Clock::now();
@@ -48,7 +48,7 @@ void runBusiestLevel(benchmark::State& state, bool cold) {
         playing = false;
         if (cold) engine::TextureCache::clearDecodeMemo();
         const Clock::time_point start = Clock::now();
-        const autoplay::LevelRunResult result = autoplay::runLevel(spec);
+        const autoplay::LevelRunResult result = autoplay::runLevel(setup);
         wall += seconds(Clock::now() - start);
         simulated += result.simulatedSeconds;
         played += result.playSeconds;

@@ -59,11 +59,11 @@ TEST(LevelsProof, EveryLevelIsWonWithThreeStars) {
     std::printf("level  mode      outcome    stars  play s  seed  thunder stealth dart\n");
     for (const ProofRun& run : proofRuns()) {
         if (!only.empty() && !only.count(run.level)) continue;
-        autoplay::LevelRunSpec spec;
-        spec.level = run.level;
-        spec.controlMode = run.controlMode;
-        spec.seed = run.seed;
-        const autoplay::LevelRunResult result = autoplay::runLevel(spec);
+        autoplay::LevelRunSetup setup;
+        setup.level = run.level;
+        setup.controlMode = run.controlMode;
+        setup.seed = run.seed;
+        const autoplay::LevelRunResult result = autoplay::runLevel(setup);
         engine::clearCapturedLog();
         std::printf("%5d  %-8s  %-9s  %5d  %6.1f  %4u  %7d %7d %4d\n", run.level, modeName(run.controlMode),
                     autoplay::outcomeName(result.outcome), result.stars, result.playSeconds, run.seed,
@@ -80,14 +80,14 @@ TEST(LevelsProof, ARunRepeatsExactly) {
     engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
     engine::Audio::setInstance(nullptr);
     for (int mode : {1, 2}) {
-        autoplay::LevelRunSpec spec;
-        spec.level = 30;
-        spec.controlMode = mode;
-        spec.seed = 2030;
-        const autoplay::LevelRunResult first = autoplay::runLevel(spec);
+        autoplay::LevelRunSetup setup;
+        setup.level = 30;
+        setup.controlMode = mode;
+        setup.seed = 2030;
+        const autoplay::LevelRunResult first = autoplay::runLevel(setup);
         const std::vector<std::string> firstLog = engine::capturedLog();
         engine::clearCapturedLog();
-        const autoplay::LevelRunResult second = autoplay::runLevel(spec);
+        const autoplay::LevelRunResult second = autoplay::runLevel(setup);
         const std::vector<std::string> secondLog = engine::capturedLog();
         engine::clearCapturedLog();
         EXPECT_EQ(first.simulatedSeconds, second.simulatedSeconds) << modeName(mode);
@@ -111,14 +111,14 @@ TEST(LevelsProof, EveryTutorialStageIsWon) {
     std::printf("stage  mode      outcome    play s  seed\n");
     for (int mode : {1, 2}) {
         for (int stage = 1; stage <= 3; ++stage) {
-            autoplay::LevelRunSpec spec;
-            spec.tutorialStage = stage;
-            spec.controlMode = mode;
-            spec.seed = static_cast<std::uint32_t>(300 + 10 * mode + stage);
-            const autoplay::LevelRunResult result = autoplay::runLevel(spec);
+            autoplay::LevelRunSetup setup;
+            setup.tutorialStage = stage;
+            setup.controlMode = mode;
+            setup.seed = static_cast<std::uint32_t>(300 + 10 * mode + stage);
+            const autoplay::LevelRunResult result = autoplay::runLevel(setup);
             engine::clearCapturedLog();
             std::printf("%5d  %-8s  %-9s  %6.1f  %4u\n", stage, modeName(mode), autoplay::outcomeName(result.outcome),
-                        result.playSeconds, spec.seed);
+                        result.playSeconds, setup.seed);
             std::fflush(stdout);
             EXPECT_EQ(result.outcome, autoplay::Outcome::Won) << "stage " << stage << " " << modeName(mode);
         }
