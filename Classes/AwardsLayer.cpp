@@ -13,15 +13,6 @@
 
 namespace {
 constexpr int kPrizes[LoginDays::kRewardedDays] = {50, 100, 200, 300, 500};
-
-// The node's box in design space, so the button works wherever the layer is added.
-engine::Rect worldBox(const engine::Node* node) {
-    const engine::Rect box = node->boundingBox();
-    const engine::Affine toWorld = node->parent() ? node->parent()->localToWorld() : engine::Affine();
-    const engine::Point a = toWorld.apply(box.origin);
-    const engine::Point b = toWorld.apply(engine::Point(box.maxX(), box.maxY()));
-    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-}
 }  // namespace
 
 int AwardsLayer::prizeFor(int day) {
@@ -64,7 +55,7 @@ bool AwardsLayer::init() {
 void AwardsLayer::registerTouchReceivers() { engine::touchDispatcher().addTargeted(this, kTouchPriority, true); }
 
 bool AwardsLayer::onTouchBegan(engine::Touch& touch) {
-    if (canCollect && worldBox(collectButton).containsPoint(touch.location)) {
+    if (canCollect && collectButton->worldBoundingBox().containsPoint(touch.location)) {
         canCollect = false;
         collectButton->setTextureFile("dlhuoqu_2.png");
         getPrize();

@@ -68,17 +68,8 @@ struct Gate {
 };
 constexpr std::array<Gate, 5> kGates = {{{5, 11}, {11, 27}, {17, 43}, {23, 62}, {29, 85}}};
 
-// The node's box in design space, whatever the layer is added to.
-engine::Rect worldBox(const engine::Node* node) {
-    const engine::Rect box = node->boundingBox();
-    const engine::Affine toWorld = node->parent() ? node->parent()->localToWorld() : engine::Affine();
-    const engine::Point a = toWorld.apply(box.origin);
-    const engine::Point b = toWorld.apply(engine::Point(box.maxX(), box.maxY()));
-    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-}
-
 bool hits(const engine::Sprite* button, const engine::Point& p) {
-    return button && worldBox(button).containsPoint(p);
+    return button && button->worldBoundingBox().containsPoint(p);
 }
 
 engine::Sprite* addImage(engine::Node* parent, const char* file, engine::Point at, int z) {

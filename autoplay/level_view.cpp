@@ -175,15 +175,6 @@ void readControls(const Game& game, LevelView& view) {
     for (int i = 0; i < 5; ++i) view.stock[i] = stockOf(labels[i]);
 }
 
-// A node's box on the screen.
-Rect screenBox(const Node& node) {
-    const Rect box = node.boundingBox();
-    const engine::Affine toWorld = node.parent() ? node.parent()->localToWorld() : engine::Affine();
-    const Point a = toWorld.apply(box.origin);
-    const Point b = toWorld.apply(Point(box.maxX(), box.maxY()));
-    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-}
-
 Screen screenOver(const Game& game, LevelView& view) {
     bool shop = false, shopReady = false, dialogue = false;
     for (const Node* child : game.children()) {
@@ -192,7 +183,7 @@ Screen screenOver(const Game& game, LevelView& view) {
         if (name == "FaildLayer") return Screen::Lost;
         if (const auto* reward = dynamic_cast<const AwardsLayer*>(child)) {
             // Over everything, dialogues included, until it closes itself after the collect.
-            if (reward->collectButton && reward->canCollect) view.collectButton = screenBox(*reward->collectButton);
+            if (reward->collectButton && reward->canCollect) view.collectButton = reward->collectButton->worldBoundingBox();
             return Screen::Reward;
         }
         if (const auto* s = dynamic_cast<const ShopLayer*>(child)) {

@@ -219,6 +219,8 @@ Affine Node::localToWorld() const {
 
 Rect Node::boundingBox() const { return transformedBounds(localToParent(), Rect(Point(), contentSize_)); }
 
+Rect Node::worldBoundingBox() const { return transformedBounds(localToWorld(), Rect(Point(), contentSize_)); }
+
 void Node::setOpacity(int opacity) { opacity_ = std::clamp(opacity, 0, 255); }
 
 // --- Life cycle ---------------------------------------------------------------------------------

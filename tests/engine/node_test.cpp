@@ -175,6 +175,27 @@ TEST_F(NodeTest, BoundingBoxIsInParentSpaceAfterAnchorScaleAndRotation) {
     }
 }
 
+// The screen box of a node goes through every ancestor: a button inside a moved, scaled layer.
+TEST_F(NodeTest, WorldBoundingBoxGoesThroughEveryAncestor) {
+    Node* outer = Node::create();
+    outer->setPosition(Point(100, 50));
+    outer->setScale(2);
+    Node* inner = Node::create();
+    inner->setPosition(Point(10, 0));
+    Node* button = Node::create();
+    button->setContentSize(Size(20, 10));
+    button->setAnchor(Point(0.5f, 0.5f));
+    button->setPosition(Point(30, 40));
+    outer->addChild(inner);
+    inner->addChild(button);
+    const Rect box = button->worldBoundingBox();
+    EXPECT_NEAR(box.origin.x, 100 + 2 * (10 + 20), 1e-4);
+    EXPECT_NEAR(box.origin.y, 50 + 2 * 35, 1e-4);
+    EXPECT_NEAR(box.size.width, 40, 1e-4);
+    EXPECT_NEAR(box.size.height, 20, 1e-4);
+    EXPECT_EQ(outer->worldBoundingBox().origin, Point(100, 50));  // no parent: its own box
+}
+
 TEST_F(NodeTest, ChildPositionsCountFromTheParentsBottomLeftCorner) {
     Node* clock = engine::Sprite::create();  // anchor (0.5, 0.5)
     clock->setContentSize(Size(80, 60));

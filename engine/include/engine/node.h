@@ -128,6 +128,8 @@ public:
     // The axis-aligned box of (0, 0, content size) in the parent's space; visibility and flips do
     // not change it.
     Rect boundingBox() const;
+    // The same box in design space (through every ancestor): where the node lies on the screen.
+    Rect worldBoundingBox() const;
 
     // --- Appearance -------------------------------------------------------------------------
     bool isVisible() const { return visible_; }
