@@ -332,9 +332,24 @@ public:
     // The multiplication signs beside the six stock counts.
     engine::RefPtr<engine::Sprite> feibiaoSign, bishaSign, canyingSign, yinshenSign, hudunSign, reliveSign;
 
+    // The timed steps of the intro and the tutorial. They start through startIntroStep and
+    // survive a pause: a pause stops every timer of the level, and a stage whose next step never
+    // came would wait for ever.
+    enum class IntroStep {
+        kAwaitReward,  // deluIsshow, every 0.1 s until the daily reward closes
+        kCallback1,
+        kCallback2,
+        kCallback3,
+        kAddGuangquan,
+        kRemoveJiguanGuangquan,
+        kJiaoxueCallback1,
+        kChangemodel,
+        kCszdialogue,
+    };
+
 private:
-    // The intro's and the tutorial's pending steps survive a pause: a pause stops every timer of
-    // the level, and a stage whose next step never came would wait for ever.
+    // The timed steps start through startIntroStep and survive a pause (holdIntroSteps).
+    void startIntroStep(IntroStep step);
     void holdIntroSteps();
     void releaseIntroSteps();
     // Tutorial steps 15, 16, 19 and 20: the pointer hand shown and playing at a map point.
@@ -359,7 +374,7 @@ private:
     bool mMapFailed = false;
     // The two tutorial arrows. Each slot refers to an arrow of this level only (the figure belongs
     // to the node it was added to); a step that finds its slot empty does nothing.
-    std::vector<std::string> mHeldIntroSteps;  // names of the timers a pause stopped
+    std::vector<IntroStep> mHeldIntroSteps;  // the steps a pause stopped
     bool mThrowHoldsTouch = false;  // a dart throw has switched the level's taps off
     ActionManager* mBossArrow = nullptr;   // on the map
     ActionManager* mSkillArrow = nullptr;  // on this layer

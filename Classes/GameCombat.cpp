@@ -226,7 +226,7 @@ void Game::openCsdoors() {
     }
     paseGame();
     setTouchEnabled(false);
-    scheduleOnce(ENGINE_METHOD(Game, cszdialogue), 0.5f);
+    startIntroStep(IntroStep::kCszdialogue);
 }
 
 // The alert bar restarts whenever it runs out once a boss is dead; the guards speed up and, once

@@ -2,6 +2,7 @@
 // intro chain's numbered steps (glow rings, pans, arrows, the pointer hand), the three tutorial
 // stages with their dialogues and checkpoints, and the one-time explanations.
 #include <algorithm>
+#include <iterator>
 
 #include "AwardsLayer.h"
 #include "Data.h"
@@ -49,15 +50,15 @@ struct ButtonSpot {
     Point tap, joystick;
 };
 
-// The pending steps of the intro and the tutorial, by timer name, with their delays (the wait
-// for the daily reward to close repeats until it does).
-struct IntroStep {
+// The timed steps of the intro and the tutorial, in the order of Game::IntroStep: timer name,
+// delay, what runs, and whether it repeats (the wait for the daily reward, until it closes).
+struct IntroStepTimer {
     const char* name;
     float delay;
     void (*run)(Game&);
     bool repeats = false;
 };
-const IntroStep kIntroSteps[] = {
+const IntroStepTimer kIntroSteps[] = {
     {"Game::deluIsshow", 0.1f, [](Game& g) { g.deluIsshow(0); }, true},
     {"Game::callback1", 1.0f, [](Game& g) { g.callback1(); }},
     {"Game::callback2", 1.0f, [](Game& g) { g.callback2(); }},
@@ -68,6 +69,9 @@ const IntroStep kIntroSteps[] = {
     {"Game::changemodel", 0.5f, [](Game& g) { g.changemodel(0); }},
     {"Game::cszdialogue", 0.5f, [](Game& g) { g.cszdialogue(0); }},
 };
+static_assert(std::size(kIntroSteps) == static_cast<std::size_t>(Game::IntroStep::kCszdialogue) + 1);
+
+const IntroStepTimer& timerOf(Game::IntroStep step) { return kIntroSteps[static_cast<std::size_t>(step)]; }
 
 // Stage 3's checkpoints, in the order they are tested.
 bool inCheckpoint1(Point p) { return 150 < p.x && p.x < 220 && p.y < 180; }
@@ -86,7 +90,7 @@ void Game::openLevel() {
         if (data.isAwardsDay) {
             gotoAwards();
             data.isAwardsShow = true;
-            schedule(ENGINE_METHOD(Game, deluIsshow), 0.1f);
+            startIntroStep(IntroStep::kAwaitReward);
         } else {
             deluIsshow(0);
         }
@@ -165,7 +169,7 @@ void Game::deluIsshow(float dt) {
         // The outward hazard pan always goes to the top of the map; the point is informative.
         const engine::RefVector<ActionManager>& hazards = due == 8 ? jianArray : dianliuArray;
         moveMapview(hazards.empty() ? Point() : hazards.front()->position());
-        scheduleOnce("Game::addGuangquan", [this](float) { addGuangquan(); }, 1.0f);
+        startIntroStep(IntroStep::kAddGuangquan);
     } else {
         dialogueOver(1);
     }
@@ -194,7 +198,7 @@ void Game::addGuangquan() {
     } else {
         engine::log("Game: level %d has no hazard for its introduction; the dialogue explains it alone", curguan);
     }
-    scheduleOnce(ENGINE_METHOD(Game, removeJiguanGuangquan), 1.0f);
+    startIntroStep(IntroStep::kRemoveJiguanGuangquan);
 }
 
 void Game::removeJiguanGuangquan(float dt) {
@@ -223,26 +227,27 @@ void Game::dialogueJiguanOver() {
 
 // --- Pending steps across a pause -----------------------------------------------------------------
 
+void Game::startIntroStep(IntroStep step) {
+    const IntroStepTimer& timer = timerOf(step);
+    void (*run)(Game&) = timer.run;
+    if (timer.repeats)
+        schedule(timer.name, [this, run](float) { run(*this); }, timer.delay);
+    else
+        scheduleOnce(timer.name, [this, run](float) { run(*this); }, timer.delay);
+}
+
 void Game::holdIntroSteps() {
-    for (const IntroStep& step : kIntroSteps) {
-        if (!isScheduled(step.name)) continue;
-        if (std::find(mHeldIntroSteps.begin(), mHeldIntroSteps.end(), step.name) == mHeldIntroSteps.end())
-            mHeldIntroSteps.push_back(step.name);
+    for (std::size_t i = 0; i < std::size(kIntroSteps); ++i) {
+        const auto step = static_cast<IntroStep>(i);
+        if (isScheduled(kIntroSteps[i].name) &&
+            std::find(mHeldIntroSteps.begin(), mHeldIntroSteps.end(), step) == mHeldIntroSteps.end())
+            mHeldIntroSteps.push_back(step);
     }
 }
 
 // Each held step runs its whole delay again after the resume.
 void Game::releaseIntroSteps() {
-    for (const std::string& name : mHeldIntroSteps) {
-        for (const IntroStep& step : kIntroSteps) {
-            if (name != step.name) continue;
-            void (*run)(Game&) = step.run;
-            if (step.repeats)
-                schedule(step.name, [this, run](float) { run(*this); }, step.delay);
-            else
-                scheduleOnce(step.name, [this, run](float) { run(*this); }, step.delay);
-        }
-    }
+    for (IntroStep step : mHeldIntroSteps) startIntroStep(step);
     mHeldIntroSteps.clear();
 }
 
@@ -301,7 +306,7 @@ void Game::dialogueOver(int step) {
                 moveMapview(*boss);  // ends with callback1 and startgame
                 return;
             }
-            scheduleOnce("Game::callback1", [this](float) { callback1(); }, 1.0f);
+            startIntroStep(IntroStep::kCallback1);
             mapCanmove = false;
             break;
         }
@@ -310,7 +315,7 @@ void Game::dialogueOver(int step) {
             for (ActionManager* boss : bossArray) {
                 if (ActionManager* ring = glowRing(1)) boss->addChild(ring, 1, kTagBossRing);
             }
-            scheduleOnce("Game::callback2", [this](float) { callback2(); }, 1.0f);
+            startIntroStep(IntroStep::kCallback2);
             break;
         case 3:
             if (ActionManager* boss = bossArray.at(0); boss && mMap) {
@@ -336,7 +341,7 @@ void Game::dialogueOver(int step) {
             for (ActionManager* guard : baobiaoArray) {
                 if (ActionManager* ring = glowRing(1)) guard->addChild(ring, 1, kTagGuardRing);
             }
-            scheduleOnce("Game::callback3", [this](float) { callback3(); }, 1.0f);
+            startIntroStep(IntroStep::kCallback3);
             break;
         case 6:
             if (engine::Layer* controls = controlLayer()) controls->setTouchEnabled(true);
@@ -441,10 +446,10 @@ void Game::zhishiPosition(Point point) {
     if (mControlModel == 2) walkToScreenPoint(point);
     if (stage == 1 && jiaoxueFollowUpDue) {
         jiaoxueFollowUpDue = false;
-        scheduleOnce(ENGINE_METHOD(Game, jiaoxueCallback1), 0.5f);
+        startIntroStep(IntroStep::kJiaoxueCallback1);
     } else if (stage == 2 && modelchange) {
         modelchange = false;
-        scheduleOnce(ENGINE_METHOD(Game, changemodel), 0.5f);
+        startIntroStep(IntroStep::kChangemodel);
     }
 }
 

@@ -80,9 +80,6 @@ LevelRunResult runLevel(const LevelRunSetup& setup) {
     Data::shareData()->init();
     engine::Random::seedAll(setup.seed);
     engine::Calendar::setFixedDate(engine::Date{2024, 3, 1});
-    engine::setSteeringKeys({});
-    while (engine::takeSkillKey() != 0) {
-    }
 
     AutoplayOptions options = setup.options;
     options.controlMode = setup.controlMode;
