@@ -9,6 +9,7 @@
 #include "Data.h"
 #include "FaildLayer.h"
 #include "Game.h"
+#include "GameQueries.h"
 #include "GuardSquad.h"
 #include "HazardDoors.h"
 #include "SuccessLayer.h"
@@ -25,6 +26,9 @@
 namespace {
 
 using engine::Point;
+using game_queries::figure;
+using game_queries::tutorialRunning;
+using game_queries::tutorialStage;
 
 constexpr int kDeathAction = 24;
 constexpr int kReviveAction = 23;
@@ -36,18 +40,6 @@ const Point kReviveCorner(50, 50);
 
 // Steps of the death overlay's fade; a process-wide count like the rest of the level's values.
 int dieFadeSteps = 0;
-
-ActionManager* figure(engine::Node* node) { return dynamic_cast<ActionManager*>(node); }
-
-bool tutorialRunning() {
-    const Data& data = *Data::shareData();
-    return data.isJiaoxue && data.jiaoxueStep < 4;
-}
-
-int tutorialStage() {
-    const Data& data = *Data::shareData();
-    return data.isJiaoxue ? data.jiaoxueStep : 0;
-}
 
 // Her assassination action for the way she faces; -1 keeps the current one.
 int killActionFor(int action) {

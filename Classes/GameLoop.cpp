@@ -6,6 +6,7 @@
 #include "BossDart.h"
 #include "Data.h"
 #include "Game.h"
+#include "GameQueries.h"
 #include "GuardSquad.h"
 #include "Hazards.h"
 #include "HazardDoors.h"
@@ -24,14 +25,13 @@
 namespace {
 
 using engine::Point;
+using game_queries::figure;
 
 std::string twoDigits(int value) {
     char text[16];
     std::snprintf(text, sizeof text, value > 9 ? "%d" : "0%d", value);
     return text;
 }
-
-ActionManager* figure(engine::Node* node) { return dynamic_cast<ActionManager*>(node); }
 
 bool isThrow(int action) { return action == 4 || action == 10 || action == 15 || action == 20; }
 

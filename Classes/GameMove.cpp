@@ -4,6 +4,7 @@
 
 #include "Data.h"
 #include "Game.h"
+#include "GameQueries.h"
 #include "HRocker.h"
 #include "XControlLayer.h"
 #include "engine/actions.h"
@@ -12,6 +13,7 @@
 namespace {
 
 using engine::Point;
+using game_queries::figure;
 
 // How far ahead of her the straight moves test the ground, and how far she keeps from the edges.
 constexpr float kProbe = 15;
@@ -20,8 +22,6 @@ constexpr float kProbe = 15;
 constexpr float kBottomBand = 75;
 constexpr float kTopBandFrom = 420;
 constexpr float kTopBandHeight = 70;
-
-ActionManager* figure(engine::Node* node) { return dynamic_cast<ActionManager*>(node); }
 
 bool isWalking(int action) { return action == 1 || action == 7 || action == 12 || action == 17; }
 

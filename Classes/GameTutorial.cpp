@@ -7,6 +7,7 @@
 #include "AwardsLayer.h"
 #include "Data.h"
 #include "Game.h"
+#include "GameQueries.h"
 #include "HRocker.h"
 #include "XControlLayer.h"
 #include "XDialogueLayer.h"
@@ -19,14 +20,8 @@
 namespace {
 
 using engine::Point;
-
-ActionManager* figure(engine::Node* node) { return dynamic_cast<ActionManager*>(node); }
-
-// The tutorial stage being played, 0 outside the tutorial.
-int tutorialStage() {
-    const Data& data = *Data::shareData();
-    return data.isJiaoxue ? data.jiaoxueStep : 0;
-}
+using game_queries::figure;
+using game_queries::tutorialStage;
 
 ActionManager* glowRing(int action) {
     ActionManager* ring = ActionManager::create("guangquan.ani", engine::TextureCache::load("guangquan.png"), action);
