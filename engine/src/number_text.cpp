@@ -250,8 +250,9 @@ std::string shortestTextOf(Real value, bool fixedOnly) {
     const Decimal d = shortestDecimal(std::fabs(value));
     const std::string digits = std::to_string(d.mantissa);
     const std::string sign = value < 0 ? "-" : "";
-    // The exact whole number has as many digits as the padded shortest ones: no need to print it to
-    // compare lengths.
+    // A whole number's exact digits are as many as the shortest ones padded with zeros, unless the
+    // shortest rounded up to a power of ten ("1e+23"), where scientific wins anyway: no need to
+    // print it to compare the lengths.
     const std::size_t fixedLength = d.exponent >= 0 ? digits.size() + static_cast<std::size_t>(d.exponent)
                                    : static_cast<int>(digits.size()) + d.exponent > 0
                                        ? digits.size() + 1
