@@ -372,6 +372,9 @@ private:
     void tapMap(engine::Point location);
 
     bool mMapFailed = false;
+    // The start tap has started play. beginMove only says whether the level runs right now (a
+    // pause clears it), so a resume before the start of play must not take it for started.
+    bool mPlayStarted = false;
     // The two tutorial arrows. Each slot refers to an arrow of this level only (the figure belongs
     // to the node it was added to); a step that finds its slot empty does nothing.
     std::vector<IntroStep> mHeldIntroSteps;  // the steps a pause stopped

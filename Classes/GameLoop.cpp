@@ -72,6 +72,7 @@ void Game::startPlay() {
     startBaobiaoXunluo();
     schedule(ENGINE_METHOD(Game, movetoBoss), 10.0f);
     beginMove = true;
+    mPlayStarted = true;
 }
 
 // --- Main tick ------------------------------------------------------------------------------------------
@@ -547,7 +548,10 @@ void Game::resumeGame() {
         }
         layoutHud();
     }
-    beginMove = !data.isPreShop;
+    // Before the start tap (the pre-level shop, or any pause of the opening) the level goes back to
+    // waiting for that tap: no main tick, no clock, no trap clock.
+    const bool opening = data.isPreShop || !mPlayStarted;
+    beginMove = !opening;
     mIsPause = false;
     quxiaoXunluo();
     ActionManager* hero = player();
@@ -556,10 +560,12 @@ void Game::resumeGame() {
     const auto* firstBoss = dynamic_cast<Boss*>(bossArray.at(0));
 
     if (playerLive) {
-        if (data.isPreShop) {
+        if (opening) {
             unschedule("Game::mUpdate");
             unschedule("Game::movetoBoss");
             unschedule("Game::playerjiguan");
+            // The music of the opening plays on; a trip to the background had paused it.
+            if (!data.isPreShop) engine::Audio::instance().resumeMusic();
         } else {
             if (clock) clock->resume();
             if (bar) bar->resume();
@@ -578,8 +584,8 @@ void Game::resumeGame() {
         if (isHudun) schedule(ENGINE_METHOD(Game, huduChixu), data.huTime / 10);
         if (isYinshen) yinshenChixu(0);
         if (!data.isJiaoxue) {
-            // Leaving the pre-level shop the clock waits for the start of play.
-            if (data.isPreShop)
+            // In the opening the clock waits for the start of play.
+            if (opening)
                 unschedule("Game::changetime");
             else
                 schedule(ENGINE_METHOD(Game, changetime), 1.0f);

@@ -376,7 +376,8 @@ TEST_F(TutorialTest, OutsideTheTutorialTheIntroRingsHerThenTheBossesThenHandsOve
 
 // Sent to the background during the opening of a tutorial stage: the level pauses, and the
 // resume reschedules the boss arrow's follower before the arrow exists (nothing moves, nothing
-// breaks) and picks the intro chain up where it stopped, so the stage can still be played.
+// breaks) and picks the intro chain up where it stopped, so the stage can still be played; play
+// waits for the start tap as it would have without the pause.
 TEST_F(TutorialTest, APauseDuringTheOpeningLosesNoStepAndTheArrowFollowerWaitsForItsArrow) {
     const Point kContinue(280, 227);
     launch(LaunchRequest{0, 2}, 2);
@@ -396,6 +397,9 @@ TEST_F(TutorialTest, APauseDuringTheOpeningLosesNoStepAndTheArrowFollowerWaitsFo
     tapMap(Point(260, 200));
     engine::Node* arrow = level->mMap->childByTag(Game::kTagBossArrow);
     ASSERT_NE(arrow, nullptr);
+    EXPECT_FALSE(beginMove) << "the pause must not have started play";
+    tapMap(heroAt());  // the start tap, as without the pause
+    ASSERT_TRUE(beginMove);
     const Point made = arrow->position();
     runtime_->stepSeconds(1.0);
     // It is put over the walking boss ten times a second.
