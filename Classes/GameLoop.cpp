@@ -558,22 +558,26 @@ void Game::resumeGame() {
     engine::ProgressNode* clock = clockNode();
     engine::ProgressNode* bar = alertBar();
     const auto* firstBoss = dynamic_cast<Boss*>(bossArray.at(0));
+    engine::AudioBackend& audio = engine::Audio::instance();
 
     if (playerLive) {
         if (opening) {
             unschedule("Game::mUpdate");
             unschedule("Game::movetoBoss");
             unschedule("Game::playerjiguan");
-            // The music of the opening plays on; a trip to the background had paused it.
-            if (!data.isPreShop) engine::Audio::instance().resumeMusic();
+            // The opening's music plays on; only a trip to the background (also one under the
+            // pre-level shop) has paused it.
+            if (audio.isMusicPaused()) audio.resumeMusic();
         } else {
             if (clock) clock->resume();
             if (bar) bar->resume();
-            engine::Audio::instance().resumeMusic();
+            audio.resumeMusic();
             schedule(ENGINE_METHOD(Game, mUpdate), 0.02f);
             schedule(ENGINE_METHOD(Game, movetoBoss), 10.0f);
             schedule(ENGINE_METHOD(Game, playerjiguan), 4.0f);
         }
+        // The effects a trip to the background paused come back with the level too.
+        if (audio.areEffectsPaused()) audio.resumeAllEffects();
         if (isLeijie)
             schedule(ENGINE_METHOD(Game, leijieChixu), 1.0f);
         else if (mIsWudi)

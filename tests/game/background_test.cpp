@@ -142,6 +142,34 @@ INSTANTIATE_TEST_SUITE_P(Moments, BackgroundInTheOpeningTest,
                          ::testing::Values(OpeningMoment{"Rings", ringsAreUp}, OpeningMoment{"StartPrompt", promptIsUp}),
                          momentName);
 
+// A trip to the background while the pre-level shop is open (the level is paused under it, so no
+// pause layer): closing the shop brings the music and the effects back with the level.
+TEST_F(BackgroundTest, SoundComesBackWithTheLevelAfterABackgroundUnderThePreLevelShop) {
+    Game* game = startLevel();
+    ASSERT_NE(game, nullptr);
+    ShopLayer* shop = preLevelShop(*game);
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(runtime_.stepUntil([&] { return shop->isBuilt(); }, 600));
+    runtime_.background();
+    runtime_.foreground();
+    runtime_.stepFrame();
+    engine::AudioBackend& audio = engine::Audio::instance();
+    EXPECT_TRUE(audio.isMusicPaused()) << "the shop keeps the level paused";
+    EXPECT_EQ(pauseLayersIn(game), 0);
+    ASSERT_TRUE(closePreLevelShop(runtime_, *game));
+    EXPECT_TRUE(audio.isMusicPlaying());
+    EXPECT_FALSE(audio.isMusicPaused());
+    EXPECT_FALSE(audio.areEffectsPaused());
+
+    ASSERT_TRUE(runtime_.stepUntil([&] { return promptIsUp(*game); }, 600));
+    const engine::Point her = game->player()->position();
+    runtime_.tap(her.x, her.y);
+    runtime_.stepSeconds(2);
+    EXPECT_TRUE(beginMove);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    EXPECT_FALSE(audio.areEffectsPaused());
+}
+
 // Going to the background in a running level opens the pause layer once; coming back leaves it up
 // and the music silent until the player resumes.
 TEST_F(BackgroundTest, ARunningLevelPausesOnceAndStaysPaused) {
