@@ -116,7 +116,8 @@ struct xAstar::Index {
     }
 
     // One neighbour of an expanded step reached at cost g, in the order of the plain lists: an
-    // open cell reached more cheaply keeps its parent and moves to the front of its new F.
+    // open cell reached more cheaply takes the cheaper parent and moves to the front of its new F
+    // (keeping the old parent would leave a path longer than its own cost).
     void visit(std::int32_t index, std::int32_t parent, std::int32_t g, int targetColumn, int targetRow) {
         Cell& c = cells[static_cast<std::size_t>(index)];
         if (c.mark < open) {
@@ -128,6 +129,7 @@ struct xAstar::Index {
             const std::int32_t h = c.f - c.g;
             unlink(index);
             c.g = g;
+            c.parent = parent;
             push(index, g + h);
         }  // closed or a wall
     }

@@ -3,8 +3,8 @@
 //
 // The result is defined by the plain version: an open list ordered by F where a node goes in
 // front of the nodes of equal F already there (so the newest of equal F is expanded first),
-// neighbours tried up, left, down, right, and an open node reached more cheaply keeps its parent
-// and only gets the lower cost. The search below gives exactly that result but keeps the open
+// neighbours tried up, left, down, right, and an open node reached more cheaply takes the lower
+// cost and the cheaper parent, so every path is a shortest one. The search below gives exactly that result but keeps the open
 // list as one doubly linked stack per F value, threaded through a per-tile grid that is kept
 // between searches, so insertion, removal and every position lookup are constant time and
 // nothing is allocated per expanded tile; only the returned steps are new objects. A search

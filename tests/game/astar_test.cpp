@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -287,15 +289,16 @@ TEST_F(AstarTest, PathsFromAwkwardStarts) {
     EXPECT_TRUE(takeLog().empty());
 }
 
-// (4, 0) is first reached from (4, 1) at cost 4, then from (5, 0) at cost 2: it keeps its first
-// parent and only the lower cost, so the walk takes the long way round under the wall.
-TEST_F(AstarTest, CheaperOpenTileKeepsItsParent) {
+// (4, 0) is first reached from (4, 1) at cost 4, then from (5, 0) at cost 2: it takes the cheaper
+// parent with the lower cost, so the walk goes straight along the top row instead of the long way
+// round under the wall, and every step's cost is its place in the path.
+TEST_F(AstarTest, CheaperOpenTileTakesTheCheaperParent) {
     const engine::TmxMap map = gridMap({
         "#......",
         "...#...",
     });
-    const Tiles expected = {{6, 1}, {5, 1}, {4, 1}, {4, 0}, {3, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}};
-    const std::vector<int> costs = {1, 2, 3, 2, 3, 4, 5, 6, 7};
+    const Tiles expected = {{5, 0}, {4, 0}, {3, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}};
+    const std::vector<int> costs = {1, 2, 3, 4, 5, 6, 7};
     xAstar astar;
     astar_oracle::PlainAstar oracle;
     const auto fast = astar.startFindWay(centre(map, 6, 0), centre(map, 0, 1), map);
@@ -474,6 +477,37 @@ Point walkablePoint(std::mt19937& rng, const engine::TmxMap& map, const xAstar& 
     return randomPoint(rng, map);
 }
 
+// The fewest four-way steps from tile `start` (which may be a wall or lie outside the map, as the
+// path-finder allows) to tile `target`, by breadth-first search; -1 when there is no way.
+int shortestSteps(const xAstar& rules, Point start, Point target) {
+    const engine::TmxMap& map = *rules.map();
+    const int w = map.width(), h = map.height();
+    std::vector<int> steps(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), -1);
+    std::deque<Point> queue;
+    auto reach = [&](Point tile, int n) {
+        if (!rules.isValidTileCoord(tile) || !rules.isCanMoveAtTileCoord(tile)) return;
+        int& seen = steps[static_cast<std::size_t>(tile.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(tile.x)];
+        if (seen >= 0) return;
+        seen = n;
+        queue.push_back(tile);
+    };
+    auto around = [](Point t) {
+        return std::array<Point, 4>{Point(t.x, t.y - 1), Point(t.x - 1, t.y), Point(t.x, t.y + 1), Point(t.x + 1, t.y)};
+    };
+    if (rules.isValidTileCoord(start))
+        steps[static_cast<std::size_t>(start.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(start.x)] = 0;
+    for (const Point& next : around(start)) reach(next, 1);
+    while (!queue.empty()) {
+        const Point tile = queue.front();
+        queue.pop_front();
+        if (tile == target) break;
+        const int n = steps[static_cast<std::size_t>(tile.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(tile.x)];
+        for (const Point& next : around(tile)) reach(next, n + 1);
+    }
+    if (!rules.isValidTileCoord(target)) return -1;
+    return steps[static_cast<std::size_t>(target.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(target.x)];
+}
+
 void compareMany(xAstar& fast, astar_oracle::PlainAstar& oracle, const engine::TmxMap& map, std::mt19937& rng,
                  int queries, Tally& tally) {
     xAstar rules;
@@ -486,8 +520,14 @@ void compareMany(xAstar& fast, astar_oracle::PlainAstar& oracle, const engine::T
         ASSERT_TRUE(diff.empty()) << map.name() << " " << map.width() << "x" << map.height() << " " << diff;
         ++tally.queries;
         const Point s = rules.tileCoordForPosition(from), t = rules.tileCoordForPosition(to);
-        if (!fast.lastPath().empty())
+        if (!fast.lastPath().empty()) {
+            // A path is as short as a path can be, and its last cost says so.
+            const auto length = static_cast<int>(fast.lastPath().size());
+            ASSERT_EQ(length, shortestSteps(rules, s, t)) << map.name() << " " << map.width() << "x" << map.height()
+                                                         << " from " << s.x << "," << s.y << " to " << t.x << "," << t.y;
+            ASSERT_EQ(fast.lastPath().back()->gScore, length);
             ++tally.found;
+        }
         else if (s == t)
             ++tally.sameTile;
         else if (!rules.isCanMoveAtTileCoord(t))
