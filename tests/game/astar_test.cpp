@@ -406,6 +406,33 @@ TEST_F(AstarTest, GridFollowsTheMapItIsGiven) {
     }
 }
 
+// One grid per map contents, built on the first search and kept: every path-finder on the map (or
+// on a copy of it) reads the same one; another map has its own.
+TEST_F(AstarTest, PathFindersOfOneMapShareItsGrid) {
+    const engine::TmxMap map = gridMap(kOpen5);
+    const engine::TmxMap copy = map;
+    const engine::TmxMap other = gridMap(kOpen5);
+    xAstar first, second, third;
+    EXPECT_EQ(first.walkGrid(), nullptr);
+    ASSERT_TRUE(first.startFindWay(centre(map, 0, 0), centre(map, 2, 2), map));
+    ASSERT_TRUE(second.startFindWay(centre(map, 4, 4), centre(map, 1, 0), copy));
+    ASSERT_TRUE(third.startFindWay(centre(map, 0, 0), centre(map, 2, 2), other));
+    const WalkGrid* grid = first.walkGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(second.walkGrid(), grid);
+    EXPECT_NE(third.walkGrid(), grid);
+    EXPECT_EQ(WalkGrid::forMap(map).get(), grid);
+    ASSERT_TRUE(first.startFindWay(centre(map, 3, 3), centre(map, 0, 4), map));
+    EXPECT_EQ(first.walkGrid(), grid) << "rebuilt for a search on the same map";
+    // Its cells: the map's tiles inside a border of walls.
+    EXPECT_EQ(grid->width(), 5);
+    EXPECT_EQ(grid->cellCount(), 49u);
+    EXPECT_TRUE(grid->walkable(grid->at(0, 0)));
+    EXPECT_FALSE(grid->walkable(grid->at(0, 0) - 1));
+    EXPECT_EQ(grid->columnOf(grid->at(3, 2)), 3);
+    EXPECT_EQ(grid->rowOf(grid->at(3, 2)), 2);
+}
+
 // --- differential: the fast search against the plain lists --------------------------------------
 
 struct Outcome {
