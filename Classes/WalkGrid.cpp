@@ -69,6 +69,31 @@ WalkGrid::WalkGrid(const engine::TmxMap& map) : stamp_(map.stamp()) {
                 if (added) it->second = isWallGid(map, gid);
                 wall = it->second;
             }
-            open_[static_cast<std::size_t>(at(column, row))] = wall ? 0 : 1;
+            open_[static_cast<std::size_t>(at(column, row))] = wall ? 0 : column + 1;
         }
+    numberAreas();
+}
+
+// A flood fill from every open cell not numbered yet.
+void WalkGrid::numberAreas() {
+    area_.assign(open_.size(), 0);
+    std::vector<std::int32_t> pending;
+    std::int32_t areas = 0;
+    const std::int32_t steps[4] = {-pitch(), -1, pitch(), 1};
+    for (std::size_t first = 0; first < open_.size(); ++first) {
+        if (!open_[first] || area_[first]) continue;
+        ++areas;
+        area_[first] = areas;
+        pending.assign(1, static_cast<std::int32_t>(first));
+        while (!pending.empty()) {
+            const std::int32_t index = pending.back();
+            pending.pop_back();
+            for (const std::int32_t step : steps) {
+                const auto next = static_cast<std::size_t>(index + step);
+                if (!open_[next] || area_[next]) continue;
+                area_[next] = areas;
+                pending.push_back(static_cast<std::int32_t>(next));
+            }
+        }
+    }
 }

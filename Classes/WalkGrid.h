@@ -3,9 +3,11 @@
 // at all mean open floor.
 //
 // The grid is built once per map and shared by every path-finder that searches that map (the
-// level's and each guard's), so a search never walks the tile layer and a level keeps one byte per
-// tile however many guards it has. The cells carry a border of walls, so a step to a neighbour
-// is one index offset with no bounds check.
+// level's and each guard's), so a search never walks the tile layer and a level keeps eight bytes
+// per tile however many guards it has. The cells carry a border of walls, so a step to a
+// neighbour is one index offset with no bounds check, and an open cell holds its column + 1, so
+// the search learns with one read whether it may step there and on which side of the target it is.
+// The open areas are numbered too, so a search for a target it cannot reach ends at once.
 #pragma once
 
 #include <cstddef>
@@ -38,11 +40,18 @@ public:
     int columnOf(std::int32_t index) const { return index % pitch() - 1; }
     int rowOf(std::int32_t index) const { return index / pitch() - 1; }
     bool walkable(std::int32_t index) const { return open_[static_cast<std::size_t>(index)] != 0; }
-    const std::uint8_t* cells() const { return open_.data(); }
+    // 0 for a wall or the border, the column + 1 for open floor.
+    const std::int32_t* cells() const { return open_.data(); }
+    // The open area a cell belongs to: cells with the same number are joined by four-way steps
+    // over open floor, cells with different numbers are not. 0 for walls and the border.
+    std::int32_t areaOf(std::int32_t index) const { return area_[static_cast<std::size_t>(index)]; }
 
 private:
+    void numberAreas();
+
     int width_ = 0;
     int height_ = 0;
     std::uint64_t stamp_ = 0;
-    std::vector<std::uint8_t> open_;  // 1 open floor, 0 wall or border
+    std::vector<std::int32_t> open_;
+    std::vector<std::int32_t> area_;
 };

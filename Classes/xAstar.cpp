@@ -48,53 +48,50 @@ struct SearchScratch {
     struct Cell {
         std::uint32_t mark = 0;  // `open`, `closed`, or older (smaller)
         std::int32_t g = 0;
-        std::int32_t f = 0;
         std::int32_t parent = kNone;  // kNone: reached from the start node
     };
 
     std::vector<Cell> cells;
-    // The open cells of the lowest F (`now`) and of F + 2 (`next`), newest on top. A cell reached
-    // more cheaply is pushed again on its lower F; its older entry stays behind and is skipped.
-    std::vector<std::int32_t> now;
-    std::vector<std::int32_t> next;
+    // Room for the two stacks of open cells, the lowest F and F + 2 (see search). A cell is pushed
+    // once when first reached and at most once more when reached more cheaply (its F can only go
+    // down from F + 2 to F), so neither stack ever holds more than twice the cells.
+    std::vector<std::int32_t> stackA;
+    std::vector<std::int32_t> stackB;
     std::vector<std::int32_t> chain;  // the path, target first
     std::uint32_t open = 0;
     std::uint32_t closed = 1;
-    std::int32_t lowestF = 0;
 
     void begin(std::size_t cellCount) {
-        if (cells.size() < cellCount) cells.resize(cellCount);
+        if (cells.size() < cellCount) {
+            cells.resize(cellCount);
+            stackA.resize(2 * cellCount);
+            stackB.resize(2 * cellCount);
+        }
         if (open >= 0xFFFFFFFFu - 4) {
             for (Cell& c : cells) c.mark = 0;
             open = 0;
         }
         open += 2;
         closed = open + 1;
-        now.clear();
-        next.clear();
-    }
-
-    void push(std::int32_t index, std::int32_t f) { (f <= lowestF ? now : next).push_back(index); }
-
-    // One walkable neighbour of an expanded step, reached at cost g with estimate h, in the order
-    // of the plain lists: a cell reached more cheaply takes the lower cost and the cheaper parent
-    // and goes on top of its new F (keeping the old parent would leave a path longer than its
-    // own cost).
-    void visit(std::int32_t index, std::int32_t parent, std::int32_t g, std::int32_t h) {
-        Cell& c = cells[static_cast<std::size_t>(index)];
-        if (c.mark < open || (c.mark == open && g < c.g)) {
-            c.mark = open;
-            c.g = g;
-            c.f = g + h;
-            c.parent = parent;
-            push(index, c.f);
-        }  // closed, or open at no more than this cost
     }
 };
 
-SearchScratch& searchScratch() {
+// The scratch of this thread. Not inlined: the search then holds a plain reference instead of
+// asking for the thread's storage again at every use.
+[[gnu::noinline]] SearchScratch& searchScratch() {
     thread_local SearchScratch scratch;
     return scratch;
+}
+
+// Whether a first step from the start tile (inside the map or not, open or not) lands in `area`:
+// the search could reach nothing else.
+bool reachesArea(const WalkGrid& grid, engine::Point start, std::int32_t area) {
+    int sc = 0, sr = 0;
+    if (area == 0 || !tileInt(start.x, sc) || !tileInt(start.y, sr)) return false;
+    const int around[4][2] = {{sc, sr - 1}, {sc - 1, sr}, {sc, sr + 1}, {sc + 1, sr}};
+    for (const auto& [c, r] : around)
+        if (c >= 0 && r >= 0 && c < grid.width() && r < grid.height() && grid.areaOf(grid.at(c, r)) == area) return true;
+    return false;
 }
 
 }  // namespace
@@ -234,64 +231,91 @@ std::optional<xAstar::Path> xAstar::search(engine::Point start, engine::Point ta
     if (!mGrid || mGrid->stamp() != mMap->stamp() || mMap->stamp() == 0) mGrid = WalkGrid::forMap(*mMap);
     if (!mGrid) return std::nullopt;
     const WalkGrid& grid = *mGrid;
-    const std::uint8_t* walkable = grid.cells();
+    const std::int32_t* columnOf = grid.cells();  // column + 1, 0 for walls
     SearchScratch& s = searchScratch();
     s.begin(grid.cellCount());
+    SearchScratch::Cell* cells = s.cells.data();
+    // The open cells of the lowest F (`now`) and of F + 2 (`next`), newest on top. With unit steps
+    // and this estimate no other F is ever open: a step toward the target keeps F, a step away
+    // adds 2. A cell reached more cheaply is pushed again on its lower F; its older entry stays
+    // behind and is skipped.
+    std::int32_t* now = s.stackA.data();
+    std::int32_t* next = s.stackB.data();
+    std::size_t nowSize = 0;
+    std::size_t nextSize = 0;
+    const std::uint32_t open = s.open;
+    const std::uint32_t closed = s.closed;
     const int w = grid.width();
     const int h = grid.height();
     const int tc = static_cast<int>(target.x);
     const int tr = static_cast<int>(target.y);
     const std::int32_t targetIndex = grid.at(tc, tr);
+    if (!reachesArea(grid, start, grid.areaOf(targetIndex))) return std::nullopt;
+
+    // One open neighbour of an expanded step, reached at cost g, in the order of the plain lists:
+    // a cell reached more cheaply takes the lower cost and the cheaper parent and goes on top of
+    // its new F (keeping the old parent would leave a path longer than its own cost); its older
+    // entry stays behind in `next` and is skipped there, closed by then.
+    auto visit = [&](std::int32_t index, std::int32_t parent, std::int32_t g, bool lowest) __attribute__((always_inline)) {
+        SearchScratch::Cell& c = cells[index];
+        if (c.mark == closed || (c.mark == open && g >= c.g)) return;
+        c.mark = open;
+        c.g = g;
+        c.parent = parent;
+        if (lowest)
+            now[nowSize++] = index;
+        else
+            next[nextSize++] = index;
+    };
 
     // The start node is the only open node at first, so it is expanded at once. It may lie
     // outside the map: then only its neighbours inside are reached, and it is never met again.
     int sc = 0, sr = 0;
     if (tileInt(start.x, sc) && tileInt(start.y, sr)) {
-        if (isValidTileCoord(start)) s.cells[static_cast<std::size_t>(grid.at(sc, sr))].mark = s.closed;
+        if (isValidTileCoord(start)) cells[grid.at(sc, sr)].mark = closed;
         const int around[4][2] = {{sc, sr - 1}, {sc - 1, sr}, {sc, sr + 1}, {sc + 1, sr}};
-        bool first = true;
-        for (const auto& [c, r] : around) {
-            if (c < 0 || r < 0 || c >= w || r >= h || !walkable[grid.at(c, r)]) continue;
-            const std::int32_t f = 1 + std::abs(c - tc) + std::abs(r - tr);
-            // Every neighbour's F is the start's estimate or two more: the lowest is found first.
-            if (first || f < s.lowestF) s.lowestF = f;
-            first = false;
+        std::int32_t f[4] = {};
+        std::int32_t lowestF = -1;
+        for (int i = 0; i < 4; ++i) {
+            const auto [c, r] = around[i];
+            if (c < 0 || r < 0 || c >= w || r >= h || !columnOf[grid.at(c, r)]) continue;
+            f[i] = 1 + std::abs(c - tc) + std::abs(r - tr);
+            if (lowestF < 0 || f[i] < lowestF) lowestF = f[i];
         }
-        for (const auto& [c, r] : around) {
-            if (c < 0 || r < 0 || c >= w || r >= h || !walkable[grid.at(c, r)]) continue;
-            s.visit(grid.at(c, r), kNone, 1, std::abs(c - tc) + std::abs(r - tr));
+        for (int i = 0; i < 4; ++i) {
+            const auto [c, r] = around[i];
+            if (c < 0 || r < 0 || c >= w || r >= h || !columnOf[grid.at(c, r)]) continue;
+            visit(grid.at(c, r), kNone, 1, f[i] == lowestF);  // else two more
         }
     }
 
     const std::int32_t pitch = grid.pitch();
     const std::int32_t aboveTarget = (tr + 1) * pitch;  // cells before it lie in rows above the target's
     const std::int32_t belowTarget = (tr + 2) * pitch;  // cells from it on lie in rows below
+    const std::int32_t targetColumn = tc + 1;           // as the grid holds it
     bool found = false;
     for (;;) {
-        if (s.now.empty()) {
-            if (s.next.empty()) break;
-            std::swap(s.now, s.next);
-            s.lowestF += 2;
+        if (nowSize == 0) {
+            if (nextSize == 0) break;
+            std::swap(now, next);
+            std::swap(nowSize, nextSize);
             continue;
         }
-        const std::int32_t index = s.now.back();
-        s.now.pop_back();
-        SearchScratch::Cell& cell = s.cells[static_cast<std::size_t>(index)];
-        if (cell.mark != s.open || cell.f != s.lowestF) continue;  // closed, or moved to a lower F
-        cell.mark = s.closed;
+        const std::int32_t index = now[--nowSize];
+        SearchScratch::Cell& cell = cells[index];
+        if (cell.mark != open) continue;  // an older entry of a cell closed since
+        cell.mark = closed;
         if (index == targetIndex) {
             found = true;
             break;
         }
-        // Each step changes the estimate by one, toward the target or away from it.
         const std::int32_t g = cell.g + 1;
-        const std::int32_t here = cell.f - cell.g;
-        const int column = grid.columnOf(index);
+        const std::int32_t column = columnOf[index];
         const std::int32_t up = index - pitch, left = index - 1, down = index + pitch, right = index + 1;
-        if (walkable[up]) s.visit(up, index, g, here + (index >= belowTarget ? -1 : 1));
-        if (walkable[left]) s.visit(left, index, g, here + (column > tc ? -1 : 1));
-        if (walkable[down]) s.visit(down, index, g, here + (index < aboveTarget ? -1 : 1));
-        if (walkable[right]) s.visit(right, index, g, here + (column < tc ? -1 : 1));
+        if (columnOf[up]) visit(up, index, g, index >= belowTarget);
+        if (columnOf[left]) visit(left, index, g, column > targetColumn);
+        if (columnOf[down]) visit(down, index, g, index < aboveTarget);
+        if (columnOf[right]) visit(right, index, g, column < targetColumn);
     }
     if (!found) return std::nullopt;
     return buildPath(start, targetIndex, tc, tr);

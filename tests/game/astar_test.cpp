@@ -431,6 +431,19 @@ TEST_F(AstarTest, PathFindersOfOneMapShareItsGrid) {
     EXPECT_FALSE(grid->walkable(grid->at(0, 0) - 1));
     EXPECT_EQ(grid->columnOf(grid->at(3, 2)), 3);
     EXPECT_EQ(grid->rowOf(grid->at(3, 2)), 2);
+
+    // Open areas cut apart by walls are numbered apart; a search between them ends at once.
+    const engine::TmxMap split = gridMap({"..#..", "..#..", "###.."});
+    const auto areas = WalkGrid::forMap(split);
+    ASSERT_NE(areas, nullptr);
+    EXPECT_EQ(areas->areaOf(areas->at(0, 0)), areas->areaOf(areas->at(1, 1)));
+    EXPECT_EQ(areas->areaOf(areas->at(3, 0)), areas->areaOf(areas->at(4, 2)));
+    EXPECT_NE(areas->areaOf(areas->at(0, 0)), areas->areaOf(areas->at(3, 0)));
+    EXPECT_EQ(areas->areaOf(areas->at(2, 0)), 0);
+    takeLog();
+    EXPECT_FALSE(first.startFindWay(centre(split, 0, 0), centre(split, 4, 0), split));
+    EXPECT_EQ(takeLog(), std::vector<std::string>{kNoPath});
+    ASSERT_TRUE(first.startFindWay(centre(split, 2, 1), centre(split, 4, 0), split)) << "from inside the wall";
 }
 
 // --- differential: the fast search against the plain lists --------------------------------------
