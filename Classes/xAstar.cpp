@@ -53,8 +53,9 @@ struct SearchScratch {
 
     std::vector<Cell> cells;
     // Room for the two stacks of open cells, the lowest F and F + 2 (see search). A cell is pushed
-    // once when first reached and at most once more when reached more cheaply (its F can only go
-    // down from F + 2 to F), so neither stack ever holds more than twice the cells.
+    // once when first reached and at most once more, on the other stack, when reached more cheaply
+    // (its F can only go down from F + 2 to F); the older entry is skipped after that cell has
+    // closed, and a closed cell is never pushed again. So no stack holds a cell twice.
     std::vector<std::int32_t> stackA;
     std::vector<std::int32_t> stackB;
     std::vector<std::int32_t> chain;  // the path, target first
@@ -64,8 +65,8 @@ struct SearchScratch {
     void begin(std::size_t cellCount) {
         if (cells.size() < cellCount) {
             cells.resize(cellCount);
-            stackA.resize(2 * cellCount);
-            stackB.resize(2 * cellCount);
+            stackA.resize(cellCount);
+            stackB.resize(cellCount);
         }
         if (open >= 0xFFFFFFFFu - 4) {
             for (Cell& c : cells) c.mark = 0;

@@ -27,8 +27,8 @@ class xAstar : public engine::Ref {
 public:
     using Path = engine::RefVector<xNode>;
 
-    // Maps with more tiles are refused with a log line: a search keeps 16 bytes per tile of the
-    // largest map it has searched on its thread.
+    // Maps with more tiles are refused with a log line: the searches of a thread keep 20 bytes
+    // per tile of the largest map searched there, the map's shared grid 8.
     static constexpr long kMaxTiles = WalkGrid::kMaxTiles;
 
     // Autoreleased.

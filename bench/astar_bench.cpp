@@ -421,6 +421,29 @@ void runSearch(benchmark::State& state, const Scenario& (*scenarioOf)(), Finder 
     state.SetLabel(s.label + (goal == Goal::Unreachable && s.sealedMap ? " sealed target" : ""));
 }
 
+// What a search costs however large the map: one step on an open field of side x side tiles
+// (the grid is the map's, built before timing).
+void oneStep(benchmark::State& state) {
+    engine::setLogToStderr(false);
+    const int side = static_cast<int>(state.range(0));
+    static std::vector<std::unique_ptr<engine::TmxMap>> fields;
+    fields.push_back(std::make_unique<engine::TmxMap>(
+        astar_maps::gridMap(astar_maps::Rows(static_cast<std::size_t>(side), std::string(static_cast<std::size_t>(side), '.')))));
+    const engine::TmxMap& map = *fields.back();
+    const Point from = centreOf(map, side / 2, side / 2), to = centreOf(map, side / 2 + 1, side / 2);
+    xAstar fast;
+    if (!fast.startFindWay(from, to, map)) {
+        state.SkipWithError("no step");
+        return;
+    }
+    for (auto _ : state) {
+        auto path = fast.startFindWay(from, to, map);
+        benchmark::DoNotOptimize(path);
+    }
+    engine::ReleasePool::drain();
+    state.SetLabel(std::to_string(side) + "x" + std::to_string(side) + " open field");
+}
+
 #define SP_SEARCH_BENCHMARKS(Name, scenario)                                                                   \
     void BM_##Name##_Fast(benchmark::State& st) { runSearch(st, scenario, Finder::Fast, Goal::Corner); }      \
     void BM_##Name##_Plain(benchmark::State& st) { runSearch(st, scenario, Finder::Plain, Goal::Corner); }    \
@@ -462,5 +485,7 @@ BENCHMARK(BM_Grid200_CornerToCorner_Bfs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid200_Unreachable_Fast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid200_Unreachable_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid200_Unreachable_Bfs)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(oneStep)->Name("BM_OneStep_Fast")->Arg(20)->Arg(1400)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
