@@ -11,6 +11,7 @@
 // the one-time explanations).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -294,6 +295,8 @@ public:
     engine::TmxLayerNode* mLuoji = nullptr;   // the map's "luoji" layer, hidden
     int mControlModel = 1;
     engine::RefPtr<xAstar> mAstar;            // tap mode only
+    // The walls of this level's map, shared by the level's path-finder and the guards'.
+    std::shared_ptr<const WalkGrid> mWalkGrid;
     std::optional<xAstar::Path> mPath;        // none: the last search found no way
     HRocker* mRocker = nullptr;               // joystick mode only (a child of this layer)
     std::vector<engine::Point> mDoorPoints;
@@ -372,6 +375,9 @@ private:
     void tapMap(engine::Point location);
 
     bool mMapFailed = false;
+    // The start tap has started play. beginMove only says whether the level runs right now (a
+    // pause clears it), so a resume before the start of play must not take it for started.
+    bool mPlayStarted = false;
     // The two tutorial arrows. Each slot refers to an arrow of this level only (the figure belongs
     // to the node it was added to); a step that finds its slot empty does nothing.
     std::vector<IntroStep> mHeldIntroSteps;  // the steps a pause stopped

@@ -160,6 +160,8 @@ bool Game::addMap() {
     addChild(mMap, -1);
     mLuoji = luoji;
     mLuoji->setVisible(false);
+    // Built here once for the whole level: the tap-to-move search and every guard's read it.
+    mWalkGrid = WalkGrid::forMap(mMap->map());
     return true;
 }
 

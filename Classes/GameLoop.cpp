@@ -72,6 +72,7 @@ void Game::startPlay() {
     startBaobiaoXunluo();
     schedule(ENGINE_METHOD(Game, movetoBoss), 10.0f);
     beginMove = true;
+    mPlayStarted = true;
 }
 
 // --- Main tick ------------------------------------------------------------------------------------------
@@ -547,27 +548,36 @@ void Game::resumeGame() {
         }
         layoutHud();
     }
-    beginMove = !data.isPreShop;
+    // Before the start tap (the pre-level shop, or any pause of the opening) the level goes back to
+    // waiting for that tap: no main tick, no clock, no trap clock.
+    const bool opening = data.isPreShop || !mPlayStarted;
+    beginMove = !opening;
     mIsPause = false;
     quxiaoXunluo();
     ActionManager* hero = player();
     engine::ProgressNode* clock = clockNode();
     engine::ProgressNode* bar = alertBar();
     const auto* firstBoss = dynamic_cast<Boss*>(bossArray.at(0));
+    engine::AudioBackend& audio = engine::Audio::instance();
 
     if (playerLive) {
-        if (data.isPreShop) {
+        if (opening) {
             unschedule("Game::mUpdate");
             unschedule("Game::movetoBoss");
             unschedule("Game::playerjiguan");
+            // The opening's music plays on; only a trip to the background (also one under the
+            // pre-level shop) has paused it.
+            if (audio.isMusicPaused()) audio.resumeMusic();
         } else {
             if (clock) clock->resume();
             if (bar) bar->resume();
-            engine::Audio::instance().resumeMusic();
+            audio.resumeMusic();
             schedule(ENGINE_METHOD(Game, mUpdate), 0.02f);
             schedule(ENGINE_METHOD(Game, movetoBoss), 10.0f);
             schedule(ENGINE_METHOD(Game, playerjiguan), 4.0f);
         }
+        // The effects a trip to the background paused come back with the level too.
+        if (audio.areEffectsPaused()) audio.resumeAllEffects();
         if (isLeijie)
             schedule(ENGINE_METHOD(Game, leijieChixu), 1.0f);
         else if (mIsWudi)
@@ -578,8 +588,8 @@ void Game::resumeGame() {
         if (isHudun) schedule(ENGINE_METHOD(Game, huduChixu), data.huTime / 10);
         if (isYinshen) yinshenChixu(0);
         if (!data.isJiaoxue) {
-            // Leaving the pre-level shop the clock waits for the start of play.
-            if (data.isPreShop)
+            // In the opening the clock waits for the start of play.
+            if (opening)
                 unschedule("Game::changetime");
             else
                 schedule(ENGINE_METHOD(Game, changetime), 1.0f);

@@ -74,6 +74,12 @@ bool inCheckpoint2(Point p) { return 330 < p.x && p.x < 380 && p.y > 300; }
 bool inCheckpoint3(Point p) { return 310 < p.x && p.x < 420 && p.y < 200; }
 bool inCheckpoint4(Point p) { return p.x > 565 && p.y > 320; }
 
+// Where the pointer hand shows each checkpoint (see addjiaoxueJiantou).
+constexpr Point kHandCheckpoint1(180, 120);
+constexpr Point kHandCheckpoint2(340, 350);
+constexpr Point kHandCheckpoint3(380, 130);
+constexpr Point kHandCheckpoint4(590, 340);
+
 }  // namespace
 
 // --- What opens the level ------------------------------------------------------------------------
@@ -111,13 +117,15 @@ void Game::addJiaoxueStart() {
     }
 }
 
-// The pointer hand of the tutorial waits hidden on the map.
+// The pointer hand of the tutorial waits hidden on the map, first over checkpoint 1. Each of its
+// points lies inside the checkpoint it shows, and so does the centre of the tile under it: a tap
+// on the hand walks her to that centre (tap mode), and she may stop right on it (joystick mode).
 void Game::addjiaoxueJiantou() {
     ActionManager* hand = ActionManager::create("zhishi.ani", engine::TextureCache::load("zhishi.png"), 0);
     if (!hand) return;
     hand->setLoops(-1);
     hand->setActionSpeed(0.05f);
-    hand->setPosition(200, 120);
+    hand->setPosition(kHandCheckpoint1);
     hand->setVisible(false);
     mMap->addChild(hand, 1, kTagJiaoxueArrow);
 }
@@ -373,9 +381,9 @@ void Game::dialogueOver(int step) {
         case 14:
             if (hand) hand->setVisible(false);
             break;
-        case 15: pointHandAt(Point(380, 350), true); break;
-        case 16: pointHandAt(Point(420, 130), true); break;
-        case 20: pointHandAt(Point(590, 320), true); break;
+        case 15: pointHandAt(kHandCheckpoint2, true); break;
+        case 16: pointHandAt(kHandCheckpoint3, true); break;
+        case 20: pointHandAt(kHandCheckpoint4, true); break;
         case 17:
             if (mSkillArrow) {
                 jiaoxuezhezhao(6);

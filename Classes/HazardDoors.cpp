@@ -115,7 +115,7 @@ bool cameraSectorSees(int action, double a) {
 HazardEvent checkLevelJiankong(const engine::RefVector<ActionManager>& cameras, const engine::Node* ninja,
                                const engine::RefVector<ActionManager>& guards, bool& isFind, bool isWudi,
                                Point* alarmAt) {
-    if (isFind || isYinshen || !ninja) return HazardEvent::kNothing;
+    if (isFind || isYinshen || isLeijie || !ninja) return HazardEvent::kNothing;
     const Point at = ninja->position();
     for (ActionManager* camera : cameras) {
         const Point d = at - camera->position();

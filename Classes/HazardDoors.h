@@ -41,7 +41,8 @@ int nextCameraAction(int action);
 // Whether a camera showing `action` sees along the angle atan2(dx, dy) (0 up, positive right).
 bool cameraSectorSees(int action, double angle);
 // Game::checkjiankong: the first camera that has her within 130 points in its sector sets isFind
-// and summons the nearest free guard to her. Nothing while an alarm runs or in stealth.
+// and summons the nearest free guard to her. Nothing while an alarm runs, in stealth or while the
+// thunder strike runs (it blinds guards and cameras alike).
 // `alarmAt` (may be null) gets her position.
 HazardEvent checkLevelJiankong(const engine::RefVector<ActionManager>& cameras, const engine::Node* ninja,
                                const engine::RefVector<ActionManager>& guards, bool& isFind, bool isWudi,

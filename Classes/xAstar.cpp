@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/log.h"
 
@@ -37,101 +38,64 @@ bool mapHasTiles(const engine::TmxMap* map) {
            map->tileHeight() > 0;
 }
 
-}  // namespace
-
-// Search state kept from search to search. The cells are the collision grid of the last map with
-// a border of walls around it, so a step to a neighbour is one index offset with no bounds check;
-// the grid is rebuilt only when the layer's tiles or their wall flags differ from what it was
-// built from. A cell is open or closed in the current search only when its mark says so for this
-// search; older marks are smaller and mean "not seen", walls carry the largest mark. So a single
-// comparison sorts a neighbour out, and nothing is cleared between searches.
-struct xAstar::Index {
+// The per-tile state of a search, for the cells of a WalkGrid. One scratch area serves every search
+// on its thread (searches run to the end one at a time), sized for the largest grid met so far. A
+// cell is open or closed in the current search only when its mark says so for this search; older
+// marks are smaller and mean "not seen", so nothing is cleared between searches.
+struct SearchScratch {
     static constexpr std::int32_t kNone = -1;
 
-    static constexpr std::uint32_t kWall = 0xFFFFFFFFu;
-
     struct Cell {
-        std::uint32_t mark = kWall;   // `open`, `closed`, older (smaller) or kWall
+        std::uint32_t mark = 0;  // `open`, `closed`, or older (smaller)
         std::int32_t g = 0;
-        std::int32_t f = 0;
         std::int32_t parent = kNone;  // kNone: reached from the start node
-        std::int32_t next = kNone;    // neighbours in the stack of its F value while open
-        std::int32_t prev = kNone;
-        std::int16_t column = 0;
-        std::int16_t row = 0;
     };
 
-    int width = -1;  // tiles; -1 until the first grid is built
-    int height = -1;
-    int pitch = 0;   // width + 2
-    // What the grid was built from.
-    bool hadLayer = false;
-    int layerWidth = 0;
-    int layerHeight = 0;
-    std::vector<std::uint32_t> gids;
-    std::vector<std::pair<std::uint32_t, bool>> gidWalls;  // every GID in the grid, wall or not
-
-    std::vector<Cell> cells;          // (width + 2) x (height + 2), row by row
-    std::vector<std::int32_t> heads;  // F -> newest open cell of that F, or kNone
-    std::vector<std::int32_t> chain;  // scratch for the path
+    std::vector<Cell> cells;
+    // Room for the two stacks of open cells, the lowest F and F + 2 (see search). A cell is pushed
+    // once when first reached and at most once more, on the other stack, when reached more cheaply
+    // (its F can only go down from F + 2 to F); the older entry is skipped after that cell has
+    // closed, and a closed cell is never pushed again. So no stack holds a cell twice.
+    std::vector<std::int32_t> stackA;
+    std::vector<std::int32_t> stackB;
+    std::vector<std::int32_t> chain;  // the path, target first
     std::uint32_t open = 0;
     std::uint32_t closed = 1;
-    std::size_t lowest = 0;   // no open cell has a smaller F
-    std::size_t highest = 0;  // nor a larger one
 
-    std::int32_t at(int column, int row) const { return (row + 1) * pitch + column + 1; }
-
-    void begin() {
-        lowest = highest = 0;
-        if (open >= kWall - 4) {
-            for (Cell& c : cells)
-                if (c.mark != kWall) c.mark = 0;
+    void begin(std::size_t cellCount) {
+        if (cells.size() < cellCount) {
+            cells.resize(cellCount);
+            stackA.resize(cellCount);
+            stackB.resize(cellCount);
+        }
+        if (open >= 0xFFFFFFFFu - 4) {
+            for (Cell& c : cells) c.mark = 0;
             open = 0;
         }
         open += 2;
         closed = open + 1;
     }
-
-    void push(std::int32_t index, std::int32_t f) {
-        const auto slot = static_cast<std::size_t>(f);
-        if (slot >= heads.size()) heads.resize(slot + 1, kNone);
-        // A step's neighbours never have a smaller F than the step itself; the check costs nothing.
-        if (slot < lowest) lowest = slot;
-        if (slot > highest) highest = slot;
-        Cell& c = cells[static_cast<std::size_t>(index)];
-        c.f = f;
-        c.prev = kNone;
-        c.next = heads[slot];
-        if (c.next != kNone) cells[static_cast<std::size_t>(c.next)].prev = index;
-        heads[slot] = index;
-    }
-
-    void unlink(std::int32_t index) {
-        Cell& c = cells[static_cast<std::size_t>(index)];
-        if (c.prev != kNone)
-            cells[static_cast<std::size_t>(c.prev)].next = c.next;
-        else
-            heads[static_cast<std::size_t>(c.f)] = c.next;
-        if (c.next != kNone) cells[static_cast<std::size_t>(c.next)].prev = c.prev;
-    }
-
-    // One neighbour of an expanded step reached at cost g, in the order of the plain lists: an
-    // open cell reached more cheaply keeps its parent and moves to the front of its new F.
-    void visit(std::int32_t index, std::int32_t parent, std::int32_t g, int targetColumn, int targetRow) {
-        Cell& c = cells[static_cast<std::size_t>(index)];
-        if (c.mark < open) {
-            c.mark = open;
-            c.g = g;
-            c.parent = parent;
-            push(index, g + std::abs(c.column - targetColumn) + std::abs(c.row - targetRow));
-        } else if (c.mark == open && g < c.g) {
-            const std::int32_t h = c.f - c.g;
-            unlink(index);
-            c.g = g;
-            push(index, g + h);
-        }  // closed or a wall
-    }
 };
+
+// The scratch of this thread. Not inlined: the search then holds a plain reference instead of
+// asking for the thread's storage again at every use.
+[[gnu::noinline]] SearchScratch& searchScratch() {
+    thread_local SearchScratch scratch;
+    return scratch;
+}
+
+// Whether a first step from the start tile (inside the map or not, open or not) lands in `area`:
+// the search could reach nothing else.
+bool reachesArea(const WalkGrid& grid, engine::Point start, std::int32_t area) {
+    int sc = 0, sr = 0;
+    if (area == 0 || !tileInt(start.x, sc) || !tileInt(start.y, sr)) return false;
+    const int around[4][2] = {{sc, sr - 1}, {sc - 1, sr}, {sc, sr + 1}, {sc + 1, sr}};
+    for (const auto& [c, r] : around)
+        if (c >= 0 && r >= 0 && c < grid.width() && r < grid.height() && grid.areaOf(grid.at(c, r)) == area) return true;
+    return false;
+}
+
+}  // namespace
 
 xAstar* xAstar::create() {
     auto* astar = new xAstar();
@@ -139,7 +103,7 @@ xAstar* xAstar::create() {
     return astar;
 }
 
-xAstar::xAstar() : mIndex(std::make_unique<Index>()) {}
+xAstar::xAstar() = default;
 
 xAstar::~xAstar() = default;
 
@@ -262,116 +226,119 @@ std::optional<xAstar::Path> xAstar::startFindWay(engine::Point from, engine::Poi
     return path;
 }
 
-bool xAstar::gridIsCurrent() const {
-    const Index& ix = *mIndex;
-    if (ix.width != mMap->width() || ix.height != mMap->height() || ix.hadLayer != (mLayer != nullptr)) return false;
-    if (mLayer && (ix.layerWidth != mLayer->width || ix.layerHeight != mLayer->height || ix.gids != mLayer->gids))
-        return false;
-    for (const auto& [gid, isWall] : ix.gidWalls)
-        if (isPengGid(gid) != isWall) return false;
-    return true;
-}
-
-void xAstar::buildGrid() {
-    Index& ix = *mIndex;
-    const int w = mMap->width();
-    const int h = mMap->height();
-    ix.width = w;
-    ix.height = h;
-    ix.pitch = w + 2;
-    const std::size_t padded = static_cast<std::size_t>(w + 2) * static_cast<std::size_t>(h + 2);
-    ix.cells.assign(padded, Index::Cell{});
-    ix.open = 0;
-    ix.closed = 1;
-    // F never exceeds the cells closed so far plus the largest estimate.
-    ix.heads.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + static_cast<std::size_t>(w + h) + 3, Index::kNone);
-    ix.hadLayer = mLayer != nullptr;
-    ix.layerWidth = mLayer ? mLayer->width : 0;
-    ix.layerHeight = mLayer ? mLayer->height : 0;
-    ix.gids = mLayer ? mLayer->gids : std::vector<std::uint32_t>();
-    ix.gidWalls.clear();
-    std::unordered_map<std::uint32_t, bool> walls;
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) {
-            Index::Cell& cell = ix.cells[static_cast<std::size_t>(ix.at(c, r))];
-            cell.column = static_cast<std::int16_t>(c);
-            cell.row = static_cast<std::int16_t>(r);
-            const std::uint32_t gid = mLayer ? mLayer->gidAt(c, r) : 0;
-            bool isWall = false;
-            if (gid != 0) {
-                const auto [it, added] = walls.try_emplace(gid, false);
-                if (added) it->second = isPengGid(gid);
-                isWall = it->second;
-            }
-            cell.mark = isWall ? Index::kWall : 0;
-        }
-    ix.gidWalls.assign(walls.begin(), walls.end());
-    std::sort(ix.gidWalls.begin(), ix.gidWalls.end());
-}
-
 std::optional<xAstar::Path> xAstar::search(engine::Point start, engine::Point target) {
-    constexpr std::int32_t kNone = Index::kNone;
-    if (!gridIsCurrent()) buildGrid();
-    Index& ix = *mIndex;
-    ix.begin();
-    const int w = ix.width;
-    const int h = ix.height;
-    const std::int32_t pitch = ix.pitch;
+    constexpr std::int32_t kNone = SearchScratch::kNone;
+    // The walls come from the map's shared grid; a new grid only when this is another map.
+    if (!mGrid || mGrid->stamp() != mMap->stamp() || mMap->stamp() == 0) mGrid = WalkGrid::forMap(*mMap);
+    if (!mGrid) return std::nullopt;
+    const WalkGrid& grid = *mGrid;
+    const std::int32_t* columnOf = grid.cells();  // column + 1, 0 for walls
+    SearchScratch& s = searchScratch();
+    s.begin(grid.cellCount());
+    SearchScratch::Cell* cells = s.cells.data();
+    // The open cells of the lowest F (`now`) and of F + 2 (`next`), newest on top. With unit steps
+    // and this estimate no other F is ever open: a step toward the target keeps F, a step away
+    // adds 2. A cell reached more cheaply is pushed again on its lower F; its older entry stays
+    // behind and is skipped.
+    std::int32_t* now = s.stackA.data();
+    std::int32_t* next = s.stackB.data();
+    std::size_t nowSize = 0;
+    std::size_t nextSize = 0;
+    const std::uint32_t open = s.open;
+    const std::uint32_t closed = s.closed;
+    const int w = grid.width();
+    const int h = grid.height();
     const int tc = static_cast<int>(target.x);
     const int tr = static_cast<int>(target.y);
-    const std::int32_t targetIndex = ix.at(tc, tr);
+    const std::int32_t targetIndex = grid.at(tc, tr);
+    if (!reachesArea(grid, start, grid.areaOf(targetIndex))) return std::nullopt;
+
+    // One open neighbour of an expanded step, reached at cost g, in the order of the plain lists:
+    // a cell reached more cheaply takes the lower cost and the cheaper parent and goes on top of
+    // its new F (keeping the old parent would leave a path longer than its own cost); its older
+    // entry stays behind in `next` and is skipped there, closed by then.
+    auto visit = [&](std::int32_t index, std::int32_t parent, std::int32_t g, bool lowest) __attribute__((always_inline)) {
+        SearchScratch::Cell& c = cells[index];
+        if (c.mark == closed || (c.mark == open && g >= c.g)) return;
+        c.mark = open;
+        c.g = g;
+        c.parent = parent;
+        if (lowest)
+            now[nowSize++] = index;
+        else
+            next[nextSize++] = index;
+    };
 
     // The start node is the only open node at first, so it is expanded at once. It may lie
     // outside the map: then only its neighbours inside are reached, and it is never met again.
     int sc = 0, sr = 0;
     if (tileInt(start.x, sc) && tileInt(start.y, sr)) {
-        if (isValidTileCoord(start)) {
-            std::uint32_t& mark = ix.cells[static_cast<std::size_t>(ix.at(sc, sr))].mark;
-            if (mark != Index::kWall) mark = ix.closed;
-        }
+        if (isValidTileCoord(start)) cells[grid.at(sc, sr)].mark = closed;
         const int around[4][2] = {{sc, sr - 1}, {sc - 1, sr}, {sc, sr + 1}, {sc + 1, sr}};
-        for (const auto& [c, r] : around) {
-            if (c < 0 || r < 0 || c >= w || r >= h) continue;
-            ix.visit(ix.at(c, r), kNone, 1, tc, tr);
+        std::int32_t f[4] = {};
+        std::int32_t lowestF = -1;
+        for (int i = 0; i < 4; ++i) {
+            const auto [c, r] = around[i];
+            if (c < 0 || r < 0 || c >= w || r >= h || !columnOf[grid.at(c, r)]) continue;
+            f[i] = 1 + std::abs(c - tc) + std::abs(r - tr);
+            if (lowestF < 0 || f[i] < lowestF) lowestF = f[i];
+        }
+        for (int i = 0; i < 4; ++i) {
+            const auto [c, r] = around[i];
+            if (c < 0 || r < 0 || c >= w || r >= h || !columnOf[grid.at(c, r)]) continue;
+            visit(grid.at(c, r), kNone, 1, f[i] == lowestF);  // else two more
         }
     }
 
-    const std::int32_t step[4] = {-pitch, -1, pitch, 1};  // up, left, down, right
+    const std::int32_t pitch = grid.pitch();
+    const std::int32_t aboveTarget = (tr + 1) * pitch;  // cells before it lie in rows above the target's
+    const std::int32_t belowTarget = (tr + 2) * pitch;  // cells from it on lie in rows below
+    const std::int32_t targetColumn = tc + 1;           // as the grid holds it
     bool found = false;
-    while (ix.lowest <= ix.highest) {
-        const std::int32_t index = ix.heads[ix.lowest];
-        if (index == kNone) {
-            ++ix.lowest;
+    for (;;) {
+        if (nowSize == 0) {
+            if (nextSize == 0) break;
+            std::swap(now, next);
+            std::swap(nowSize, nextSize);
             continue;
         }
-        Index::Cell& cell = ix.cells[static_cast<std::size_t>(index)];
-        ix.heads[ix.lowest] = cell.next;
-        if (cell.next != kNone) ix.cells[static_cast<std::size_t>(cell.next)].prev = kNone;
-        cell.mark = ix.closed;
+        const std::int32_t index = now[--nowSize];
+        SearchScratch::Cell& cell = cells[index];
+        if (cell.mark != open) continue;  // an older entry of a cell closed since
+        cell.mark = closed;
         if (index == targetIndex) {
             found = true;
             break;
         }
         const std::int32_t g = cell.g + 1;
-        for (const std::int32_t offset : step) ix.visit(index + offset, index, g, tc, tr);
+        const std::int32_t column = columnOf[index];
+        const std::int32_t up = index - pitch, left = index - 1, down = index + pitch, right = index + 1;
+        if (columnOf[up]) visit(up, index, g, index >= belowTarget);
+        if (columnOf[left]) visit(left, index, g, column > targetColumn);
+        if (columnOf[down]) visit(down, index, g, index < aboveTarget);
+        if (columnOf[right]) visit(right, index, g, column < targetColumn);
     }
-    // Leave every stack empty for the next search.
-    for (std::size_t i = ix.lowest; i <= ix.highest && i < ix.heads.size(); ++i) ix.heads[i] = kNone;
     if (!found) return std::nullopt;
+    return buildPath(start, targetIndex, tc, tr);
+}
 
-    ix.chain.clear();
-    for (std::int32_t index = targetIndex; index != kNone; index = ix.cells[static_cast<std::size_t>(index)].parent)
-        ix.chain.push_back(index);
+xAstar::Path xAstar::buildPath(engine::Point start, std::int32_t targetIndex, int targetColumn, int targetRow) {
+    SearchScratch& s = searchScratch();
+    const WalkGrid& grid = *mGrid;
+    s.chain.clear();
+    for (std::int32_t index = targetIndex; index != SearchScratch::kNone; index = s.cells[static_cast<std::size_t>(index)].parent)
+        s.chain.push_back(index);
 
     mStart = new xNode(start);
     mStart->release();  // the holder keeps the only reference
     Path path;
     xNode* previous = mStart.get();
-    for (auto it = ix.chain.rbegin(); it != ix.chain.rend(); ++it) {
-        const Index::Cell& cell = ix.cells[static_cast<std::size_t>(*it)];
-        auto* node = new xNode(engine::Point(cell.column, cell.row));
-        node->gScore = cell.g;
-        node->hScore = std::abs(cell.column - tc) + std::abs(cell.row - tr);
+    for (auto it = s.chain.rbegin(); it != s.chain.rend(); ++it) {
+        const int column = grid.columnOf(*it);
+        const int row = grid.rowOf(*it);
+        auto* node = new xNode(engine::Point(static_cast<float>(column), static_cast<float>(row)));
+        node->gScore = s.cells[static_cast<std::size_t>(*it)].g;
+        node->hScore = std::abs(column - targetColumn) + std::abs(row - targetRow);
         node->parent = previous;
         path.pushBack(node);
         node->release();

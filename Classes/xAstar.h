@@ -3,12 +3,13 @@
 //
 // The result is defined by the plain version: an open list ordered by F where a node goes in
 // front of the nodes of equal F already there (so the newest of equal F is expanded first),
-// neighbours tried up, left, down, right, and an open node reached more cheaply keeps its parent
-// and only gets the lower cost. The search below gives exactly that result but keeps the open
-// list as one doubly linked stack per F value, threaded through a per-tile grid that is kept
-// between searches, so insertion, removal and every position lookup are constant time and
-// nothing is allocated per expanded tile; only the returned steps are new objects. A search
-// always runs to the end on the calling thread.
+// neighbours tried up, left, down, right, and an open node reached more cheaply takes the lower
+// cost and the cheaper parent, so every path is a shortest one. The search below gives exactly
+// that result without lists: it reads walls from the map's shared WalkGrid (built once per map,
+// never per search), keeps the open tiles in two stacks (with unit steps and this estimate every
+// open F is the lowest one or two more), and keeps its per-tile marks in one scratch area per
+// thread that needs no clearing between searches. Only the returned steps are new objects. A
+// search always runs to the end on the calling thread.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "WalkGrid.h"
 #include "engine/geometry.h"
 #include "engine/ref.h"
 #include "engine/tmx.h"
@@ -25,8 +27,9 @@ class xAstar : public engine::Ref {
 public:
     using Path = engine::RefVector<xNode>;
 
-    // Maps with more tiles are refused with a log line: the search keeps about 30 bytes per tile.
-    static constexpr long kMaxTiles = 1L << 21;
+    // Maps with more tiles are refused with a log line: the searches of a thread keep 20 bytes
+    // per tile of the largest map searched there, the map's shared grid 8.
+    static constexpr long kMaxTiles = WalkGrid::kMaxTiles;
 
     // Autoreleased.
     static xAstar* create();
@@ -79,13 +82,14 @@ public:
     // start node, which is kept alive with it until the next search.
     const Path& lastPath() const { return mPath; }
 
-private:
-    struct Index;
+    // The walls this path-finder searched last (shared with every path-finder on the same map);
+    // null before the first search of a map with tiles.
+    const WalkGrid* walkGrid() const { return mGrid.get(); }
 
+private:
     bool isPengGid(std::uint32_t gid) const;
-    bool gridIsCurrent() const;
-    void buildGrid();
     std::optional<Path> search(engine::Point start, engine::Point target);
+    Path buildPath(engine::Point start, std::int32_t targetIndex, int targetColumn, int targetRow);
 
     const engine::TmxMap* mMap = nullptr;
     const engine::TmxLayer* mLayer = nullptr;
@@ -94,5 +98,5 @@ private:
     Path mClosedList;
     Path mPath;
     engine::RefPtr<xNode> mStart;
-    std::unique_ptr<Index> mIndex;
+    std::shared_ptr<const WalkGrid> mGrid;
 };

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -252,6 +253,12 @@ std::string xmlError(const XMLDocument& document) {
 
 }  // namespace
 
+// Maps are read on any thread (the loading scene reads on the main one, tools elsewhere).
+static std::uint64_t nextStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 class TmxReader {
 public:
     explicit TmxReader(std::string_view name) : name_(name), directory_(directoryOf(name)) {}
@@ -264,6 +271,7 @@ public:
         }
         map.name_ = name_;
         map.loaded_ = true;
+        map.stamp_ = nextStamp();
         return map;
     }
 

@@ -615,8 +615,12 @@ class MapsTest(unittest.TestCase):
         for label, inside in regions:
             self.assertFalse(inside(zx, zy), f"tutorial stage 3: zhujue lies in {label}")
         self.assertLessEqual(m.objects["boss"][1], 200, "tutorial stage 3: boss above y 200")
-        for hand in ((200, 120), (380, 350), (420, 130), (590, 320)):
+        for hand, (label, inside) in zip(STAGE3_HANDS, regions):
             self.assertTrue(m.point_ok(*hand, m.joystick_ok), f"tutorial stage 3: hand point {hand} on a wall")
+            # A tap on the hand walks her to the centre of its tile; with the joystick she stops on it.
+            self.assertTrue(inside(*hand), f"tutorial stage 3: hand point {hand} outside {label}")
+            self.assertTrue(inside(*m.centre(*m.tile_of(*hand))),
+                            f"tutorial stage 3: the tile centre under the hand {hand} lies outside {label}")
         for y in range(50, 340, 5):
             self.assertFalse(m.flag(*m.tile_of(585, y), "isPeng"), f"tutorial stage 3: wall in column x 585 at y {y}")
         gx, gy = m.objects["baobiao2"]
@@ -630,8 +634,7 @@ class MapsTest(unittest.TestCase):
         """Order in which a walk visiting the hand points meets the checkpoint regions."""
         here = m.tile_of(*m.objects["zhujue"])
         met = []
-        # The hand points, the last one moved just inside checkpoint 4 (the hand sits on its edge).
-        for hand in ((200, 120), (380, 350), (420, 130), (590, 340)):
+        for hand in STAGE3_HANDS:
             p = m.path(here, m.tile_of(*hand), m.joystick_ok)
             if p is None:
                 return met + ["unreachable"]
@@ -642,6 +645,11 @@ class MapsTest(unittest.TestCase):
                         met.append(label)
             here = p[-1]
         return met
+
+
+# Where the pointer hand of tutorial stage 3 shows checkpoints 1 to 4 (Game::addjiaoxueJiantou and
+# the steps 15, 16 and 20).
+STAGE3_HANDS = ((180, 120), (340, 350), (380, 130), (590, 340))
 
 
 def cone_depth(m, gx, gy, dx, dy):

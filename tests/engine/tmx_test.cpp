@@ -201,6 +201,23 @@ TEST_F(TmxTest, NoPropertiesIsNotTheSameAsAnAbsentProperty) {
     EXPECT_EQ(map.tilesetForGid(5)->name, "marks");
 }
 
+// Each map read gets a stamp of its own, also when its bytes are the same as another's; a copy
+// or an assignment carries its original's; nothing loaded has 0.
+TEST_F(TmxTest, StampsTellMapContentsApart) {
+    const TmxMap first = TmxMap::load("csv.tmx");
+    const TmxMap second = TmxMap::load("csv.tmx");
+    ASSERT_FALSE(first.empty() || second.empty());
+    EXPECT_NE(first.stamp(), 0u);
+    EXPECT_NE(second.stamp(), 0u);
+    EXPECT_NE(first.stamp(), second.stamp());
+    TmxMap held = first;
+    EXPECT_EQ(held.stamp(), first.stamp());
+    held = second;
+    EXPECT_EQ(held.stamp(), second.stamp());
+    EXPECT_EQ(TmxMap().stamp(), 0u);
+    EXPECT_EQ(TmxMap::load("garbage.tmx").stamp(), 0u);
+}
+
 TEST_F(TmxTest, DamagedMapsLoadEmptyWithALogLine) {
     struct Case {
         const char* fixture;

@@ -66,6 +66,7 @@ public:
                     xNode* step = open[static_cast<std::size_t>(at)];
                     if (current->gScore + 1 < step->gScore) {
                         step->gScore = current->gScore + 1;
+                        step->parent = current;
                         engine::RefPtr<xNode> keep(step);
                         open.erase(static_cast<std::size_t>(at));
                         insert(open, step);

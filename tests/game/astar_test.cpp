@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -287,15 +289,16 @@ TEST_F(AstarTest, PathsFromAwkwardStarts) {
     EXPECT_TRUE(takeLog().empty());
 }
 
-// (4, 0) is first reached from (4, 1) at cost 4, then from (5, 0) at cost 2: it keeps its first
-// parent and only the lower cost, so the walk takes the long way round under the wall.
-TEST_F(AstarTest, CheaperOpenTileKeepsItsParent) {
+// (4, 0) is first reached from (4, 1) at cost 4, then from (5, 0) at cost 2: it takes the cheaper
+// parent with the lower cost, so the walk goes straight along the top row instead of the long way
+// round under the wall, and every step's cost is its place in the path.
+TEST_F(AstarTest, CheaperOpenTileTakesTheCheaperParent) {
     const engine::TmxMap map = gridMap({
         "#......",
         "...#...",
     });
-    const Tiles expected = {{6, 1}, {5, 1}, {4, 1}, {4, 0}, {3, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}};
-    const std::vector<int> costs = {1, 2, 3, 2, 3, 4, 5, 6, 7};
+    const Tiles expected = {{5, 0}, {4, 0}, {3, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}};
+    const std::vector<int> costs = {1, 2, 3, 4, 5, 6, 7};
     xAstar astar;
     astar_oracle::PlainAstar oracle;
     const auto fast = astar.startFindWay(centre(map, 6, 0), centre(map, 0, 1), map);
@@ -403,6 +406,46 @@ TEST_F(AstarTest, GridFollowsTheMapItIsGiven) {
     }
 }
 
+// One grid per map contents, built on the first search and kept: every path-finder on the map (or
+// on a copy of it) reads the same one; another map has its own.
+TEST_F(AstarTest, PathFindersOfOneMapShareItsGrid) {
+    const engine::TmxMap map = gridMap(kOpen5);
+    const engine::TmxMap copy = map;
+    const engine::TmxMap other = gridMap(kOpen5);
+    xAstar first, second, third;
+    EXPECT_EQ(first.walkGrid(), nullptr);
+    ASSERT_TRUE(first.startFindWay(centre(map, 0, 0), centre(map, 2, 2), map));
+    ASSERT_TRUE(second.startFindWay(centre(map, 4, 4), centre(map, 1, 0), copy));
+    ASSERT_TRUE(third.startFindWay(centre(map, 0, 0), centre(map, 2, 2), other));
+    const WalkGrid* grid = first.walkGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(second.walkGrid(), grid);
+    EXPECT_NE(third.walkGrid(), grid);
+    EXPECT_EQ(WalkGrid::forMap(map).get(), grid);
+    ASSERT_TRUE(first.startFindWay(centre(map, 3, 3), centre(map, 0, 4), map));
+    EXPECT_EQ(first.walkGrid(), grid) << "rebuilt for a search on the same map";
+    // Its cells: the map's tiles inside a border of walls.
+    EXPECT_EQ(grid->width(), 5);
+    EXPECT_EQ(grid->cellCount(), 49u);
+    EXPECT_TRUE(grid->walkable(grid->at(0, 0)));
+    EXPECT_FALSE(grid->walkable(grid->at(0, 0) - 1));
+    EXPECT_EQ(grid->columnOf(grid->at(3, 2)), 3);
+    EXPECT_EQ(grid->rowOf(grid->at(3, 2)), 2);
+
+    // Open areas cut apart by walls are numbered apart; a search between them ends at once.
+    const engine::TmxMap split = gridMap({"..#..", "..#..", "###.."});
+    const auto areas = WalkGrid::forMap(split);
+    ASSERT_NE(areas, nullptr);
+    EXPECT_EQ(areas->areaOf(areas->at(0, 0)), areas->areaOf(areas->at(1, 1)));
+    EXPECT_EQ(areas->areaOf(areas->at(3, 0)), areas->areaOf(areas->at(4, 2)));
+    EXPECT_NE(areas->areaOf(areas->at(0, 0)), areas->areaOf(areas->at(3, 0)));
+    EXPECT_EQ(areas->areaOf(areas->at(2, 0)), 0);
+    takeLog();
+    EXPECT_FALSE(first.startFindWay(centre(split, 0, 0), centre(split, 4, 0), split));
+    EXPECT_EQ(takeLog(), std::vector<std::string>{kNoPath});
+    ASSERT_TRUE(first.startFindWay(centre(split, 2, 1), centre(split, 4, 0), split)) << "from inside the wall";
+}
+
 // --- differential: the fast search against the plain lists --------------------------------------
 
 struct Outcome {
@@ -474,6 +517,37 @@ Point walkablePoint(std::mt19937& rng, const engine::TmxMap& map, const xAstar& 
     return randomPoint(rng, map);
 }
 
+// The fewest four-way steps from tile `start` (which may be a wall or lie outside the map, as the
+// path-finder allows) to tile `target`, by breadth-first search; -1 when there is no way.
+int shortestSteps(const xAstar& rules, Point start, Point target) {
+    const engine::TmxMap& map = *rules.map();
+    const int w = map.width(), h = map.height();
+    std::vector<int> steps(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), -1);
+    std::deque<Point> queue;
+    auto reach = [&](Point tile, int n) {
+        if (!rules.isValidTileCoord(tile) || !rules.isCanMoveAtTileCoord(tile)) return;
+        int& seen = steps[static_cast<std::size_t>(tile.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(tile.x)];
+        if (seen >= 0) return;
+        seen = n;
+        queue.push_back(tile);
+    };
+    auto around = [](Point t) {
+        return std::array<Point, 4>{Point(t.x, t.y - 1), Point(t.x - 1, t.y), Point(t.x, t.y + 1), Point(t.x + 1, t.y)};
+    };
+    if (rules.isValidTileCoord(start))
+        steps[static_cast<std::size_t>(start.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(start.x)] = 0;
+    for (const Point& next : around(start)) reach(next, 1);
+    while (!queue.empty()) {
+        const Point tile = queue.front();
+        queue.pop_front();
+        if (tile == target) break;
+        const int n = steps[static_cast<std::size_t>(tile.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(tile.x)];
+        for (const Point& next : around(tile)) reach(next, n + 1);
+    }
+    if (!rules.isValidTileCoord(target)) return -1;
+    return steps[static_cast<std::size_t>(target.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(target.x)];
+}
+
 void compareMany(xAstar& fast, astar_oracle::PlainAstar& oracle, const engine::TmxMap& map, std::mt19937& rng,
                  int queries, Tally& tally) {
     xAstar rules;
@@ -486,8 +560,14 @@ void compareMany(xAstar& fast, astar_oracle::PlainAstar& oracle, const engine::T
         ASSERT_TRUE(diff.empty()) << map.name() << " " << map.width() << "x" << map.height() << " " << diff;
         ++tally.queries;
         const Point s = rules.tileCoordForPosition(from), t = rules.tileCoordForPosition(to);
-        if (!fast.lastPath().empty())
+        if (!fast.lastPath().empty()) {
+            // A path is as short as a path can be, and its last cost says so.
+            const auto length = static_cast<int>(fast.lastPath().size());
+            ASSERT_EQ(length, shortestSteps(rules, s, t)) << map.name() << " " << map.width() << "x" << map.height()
+                                                         << " from " << s.x << "," << s.y << " to " << t.x << "," << t.y;
+            ASSERT_EQ(fast.lastPath().back()->gScore, length);
             ++tally.found;
+        }
         else if (s == t)
             ++tally.sameTile;
         else if (!rules.isCanMoveAtTileCoord(t))

@@ -151,15 +151,16 @@ TEST_F(CameraDoorTest, SectorsAndRangeDecideTheAlarm) {
     ninja->setPosition(her);
     struct Case {
         const char* name;
-        bool findBefore, yinshen, chasing;
+        bool findBefore, yinshen, leijie, chasing;
         HazardEvent event;
         bool called;
     };
     const Case cases[] = {
-        {"free guards", false, false, false, HazardEvent::kAlarm, true},
-        {"a guard chases", false, false, true, HazardEvent::kAlarm, false},
-        {"alarm running", true, false, false, HazardEvent::kNothing, false},
-        {"stealth", false, true, false, HazardEvent::kNothing, false},
+        {"free guards", false, false, false, false, HazardEvent::kAlarm, true},
+        {"a guard chases", false, false, false, true, HazardEvent::kAlarm, false},
+        {"alarm running", true, false, false, false, HazardEvent::kNothing, false},
+        {"stealth", false, true, false, false, HazardEvent::kNothing, false},
+        {"thunder strike", false, false, true, false, HazardEvent::kNothing, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -170,6 +171,7 @@ TEST_F(CameraDoorTest, SectorsAndRangeDecideTheAlarm) {
         }
         guard(0)->isZhuisha = k.chasing;
         isYinshen = k.yinshen;
+        isLeijie = k.leijie;
         bool isFind = k.findBefore;
         Point alarmAt(-1, -1);
         EXPECT_EQ(checkLevelJiankong(one, ninja, guards_, isFind, false, &alarmAt), k.event);
@@ -181,6 +183,7 @@ TEST_F(CameraDoorTest, SectorsAndRangeDecideTheAlarm) {
         EXPECT_EQ(guard(1)->targetPoint, k.called ? her : Point(-1, -1));
     }
     isYinshen = false;
+    isLeijie = false;
 }
 
 TEST_F(CameraDoorTest, ExitAndTeleportDoorsWaitHiddenAtTheirIntegerPoints) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "Baobiao.h"
 #include "Data.h"
 #include "Game.h"
 #include "XCSVParse.h"
@@ -19,6 +20,7 @@
 #include "engine/kvstore.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "pre_level_shop.h"
 #include "engine/texture.h"
 #include "engine/transition.h"
 
@@ -235,6 +237,34 @@ TEST_F(GameLevelTest, StockCountsSitBesideTheButtonsAndGiveOneUseOfEachTimedSkil
 
 // The clock counts 2:00 down from the start of play; the pie runs 121 s, the star for time is lost
 // below 75 %, the warning shows in the last ten seconds and the clock stops itself at 0:00.
+// The level builds its map's walls once and every path-finder of the level searches that one grid:
+// her tap-to-move and each guard's patrol, search after search.
+TEST_F(GameLevelTest, TheLevelAndItsGuardsSearchOneWalkGrid) {
+    Data::shareData()->controlModel = 2;
+    Game* game = enterLevel();
+    ASSERT_NE(game->mWalkGrid, nullptr);
+    const WalkGrid* grid = game->mWalkGrid.get();
+    EXPECT_EQ(grid->width(), game->mMap->map().width());
+    ASSERT_TRUE(closePreLevelShop(runtime_, *game));
+    game->startPlay();
+    begintouch = true;
+    ASSERT_FALSE(game->baobiaoArray.empty());
+    for (int walk = 0; walk < 3; ++walk) {
+        const engine::Point her = game->player()->position();
+        runtime_.tap(her.x + (walk % 2 ? -80 : 80), her.y);
+        runtime_.stepSeconds(2.5);
+        ASSERT_NE(game->mAstar, nullptr);
+        EXPECT_EQ(game->mAstar->walkGrid(), grid);
+        for (ActionManager* figure : game->baobiaoArray) {
+            const auto* guard = dynamic_cast<Baobiao*>(figure);
+            ASSERT_NE(guard, nullptr);
+            ASSERT_NE(guard->astar, nullptr);
+            EXPECT_EQ(guard->astar->walkGrid(), grid);
+        }
+    }
+    EXPECT_EQ(game->mWalkGrid.get(), grid);
+}
+
 TEST_F(GameLevelTest, ClockRunsFromTheStartOfPlayToTheTimeOut) {
     ProbeGame* game = enterLevel<ProbeGame>();
     engine::Node* warning = game->childByTag(Game::kTagWarningLayer);

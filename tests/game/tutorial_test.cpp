@@ -259,13 +259,13 @@ TEST_F(TutorialTest, ThreeStagesPlayedToTheirWinsEndWithTheStartingStockAndTheTu
     EXPECT_EQ(opacityOf(&XControlLayer::renshuBtn), 255);
     EXPECT_EQ(mask->opacity(), 0);
     // The afterimage's follow-up points at checkpoint 2; the shield is taught there.
-    ASSERT_TRUE(waitFor([&] { return hand->position() == Point(380, 350); }, 3));
+    ASSERT_TRUE(waitFor([&] { return hand->position() == Point(340, 350); }, 3));
     ASSERT_TRUE(walkTo(Point(340, 340)));
     ASSERT_NO_FATAL_FAILURE(pressLitButton(&XControlLayer::hudunBtn));
-    ASSERT_TRUE(waitFor([&] { return hand->position() == Point(420, 130); }, 3));
+    ASSERT_TRUE(waitFor([&] { return hand->position() == Point(380, 130); }, 3));
     ASSERT_TRUE(walkTo(Point(380, 140)));
     ASSERT_NO_FATAL_FAILURE(pressLitButton(&XControlLayer::yinshenBtn));
-    EXPECT_EQ(hand->position(), Point(590, 320));
+    EXPECT_EQ(hand->position(), Point(590, 340));
     // Checkpoint 4: she is placed over the boss's column and throws the dart down at it.
     ASSERT_TRUE(waitFor([&] { return playerMoveFlag; }, 3));
     ASSERT_TRUE(walkTo(Point(580, 340), 20));
@@ -376,7 +376,8 @@ TEST_F(TutorialTest, OutsideTheTutorialTheIntroRingsHerThenTheBossesThenHandsOve
 
 // Sent to the background during the opening of a tutorial stage: the level pauses, and the
 // resume reschedules the boss arrow's follower before the arrow exists (nothing moves, nothing
-// breaks) and picks the intro chain up where it stopped, so the stage can still be played.
+// breaks) and picks the intro chain up where it stopped, so the stage can still be played; play
+// waits for the start tap as it would have without the pause.
 TEST_F(TutorialTest, APauseDuringTheOpeningLosesNoStepAndTheArrowFollowerWaitsForItsArrow) {
     const Point kContinue(280, 227);
     launch(LaunchRequest{0, 2}, 2);
@@ -396,6 +397,9 @@ TEST_F(TutorialTest, APauseDuringTheOpeningLosesNoStepAndTheArrowFollowerWaitsFo
     tapMap(Point(260, 200));
     engine::Node* arrow = level->mMap->childByTag(Game::kTagBossArrow);
     ASSERT_NE(arrow, nullptr);
+    EXPECT_FALSE(beginMove) << "the pause must not have started play";
+    tapMap(heroAt());  // the start tap, as without the pause
+    ASSERT_TRUE(beginMove);
     const Point made = arrow->position();
     runtime_->stepSeconds(1.0);
     // It is put over the walking boss ten times a second.
@@ -435,6 +439,46 @@ TEST_F(TutorialTest, AThrowCutShortByTheThunderGivesTheTapsBack) {
 }  // namespace
 
 namespace {
+
+// Each checkpoint of the skills stage fires where the pointer hand points: in tap mode a tap on the
+// hand (she walks to that tile's centre), in joystick mode standing on the hand's point.
+TEST_F(TutorialTest, EveryHandPointOfTheSkillsStageFiresItsCheckpointInBothModes) {
+    struct Checkpoint {
+        bool* armed;
+        engine::Sprite* XControlLayer::*button;
+    };
+    const Checkpoint checkpoints[] = {{&point1, &XControlLayer::canyingBtn},
+                                      {&point2, &XControlLayer::hudunBtn},
+                                      {&point3, &XControlLayer::yinshenBtn},
+                                      {&point4, &XControlLayer::feibiaoBtn}};
+    for (const int mode : {2, 1}) {
+        SCOPED_TRACE(mode == 2 ? "tap mode" : "joystick mode");
+        launch(LaunchRequest{0, 3}, mode);
+        Game* level = game();
+        auto* hand = dynamic_cast<ActionManager*>(level->mMap->childByTag(Game::kTagJiaoxueArrow));
+        ASSERT_NE(hand, nullptr);
+        ASSERT_TRUE(waitFor([&] { return begintouch && hand->isVisible(); }, 8));
+        Point last(-1, -1);
+        for (std::size_t k = 0; k < std::size(checkpoints); ++k) {
+            SCOPED_TRACE("checkpoint " + std::to_string(k + 1));
+            ASSERT_TRUE(waitFor([&] { return hand->isVisible() && hand->position() != last && playerMoveFlag; }, 5));
+            const Point at = hand->position();
+            last = at;
+            if (mode == 2) {
+                walkTo(at);  // the first tap also starts play
+                waitFor([&] { return !*checkpoints[k].armed; }, 3);
+            } else {
+                if (k == 0) tapMap(heroAt());  // starts play
+                level->player()->setPosition(at);
+                ASSERT_TRUE(waitForDialogue(1));
+            }
+            EXPECT_FALSE(*checkpoints[k].armed) << "nothing fired at the hand (" << at.x << ", " << at.y << ")";
+            if (*checkpoints[k].armed) break;
+            ASSERT_NO_FATAL_FAILURE(pressLitButton(checkpoints[k].button));
+        }
+        runtime_.reset();
+    }
+}
 
 // What lasts for a program run (the camera turn counter, the alert icon's picture, the stage-1
 // follow-up and the first-spotted explanation being due) starts afresh with every launch.

@@ -123,6 +123,10 @@ public:
 
     // True when nothing was loaded (a missing or damaged file).
     bool empty() const { return !loaded_; }
+    // Tells map contents apart without looking at them: every map read from bytes gets a stamp
+    // of its own, a copy keeps its original's, an empty map has 0. A map's contents change only
+    // by assigning another map to it, so equal stamps mean equal tiles and tile properties.
+    std::uint64_t stamp() const { return stamp_; }
     const std::string& name() const { return name_; }
 
     int width() const { return width_; }    // tiles
@@ -153,6 +157,7 @@ private:
     friend class TmxReader;
 
     bool loaded_ = false;
+    std::uint64_t stamp_ = 0;
     std::string name_;
     int width_ = 0;
     int height_ = 0;
