@@ -11,6 +11,7 @@
 #include "Hazards.h"
 #include "HazardDoors.h"
 #include "HRocker.h"
+#include "Texts.h"
 #include "XControlLayer.h"
 #include "XDialogueLayer.h"
 #include "engine/actions.h"
@@ -164,7 +165,7 @@ bool Game::addMap() {
 }
 
 void Game::addTipLabel() {
-    engine::Label* tip = engine::Label::create("点击继续", "", 30);
+    engine::Label* tip = engine::Label::create(Texts::get("dialogue.tap_to_continue"), "", 30);
     tip->setPosition(size.width / 2, 150);
     addChild(tip, 2, kTagTipLabel);
     tip->runAction(engine::RepeatForever::create(

@@ -19,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 RESOURCES = os.path.join(REPO, "resources")
 # Order matters only where one family reads another's sources (maps reads anim's level markers).
-FAMILIES = ["anim", "pictures", "maps", "audio"]
+FAMILIES = ["anim", "pictures", "maps", "audio", "text"]
 # Files under resources/ that are written by hand, not generated.
 HAND_WRITTEN = {"README.md"}
 
