@@ -6,6 +6,7 @@
 
 #include "Data.h"
 #include "LoginDays.h"
+#include "TextPlate.h"
 #include "Texts.h"
 #include "engine/actions.h"
 #include "engine/director.h"
@@ -29,6 +30,7 @@ bool AwardsLayer::init() {
 
     title = engine::Label::create(Texts::withNumber("login.streak", day), "arial", 30);
     title->setPosition(400, 160);
+    TextPlate::under(title);
     addChild(title, 1);
 
     collectButton = engine::Sprite::createWithFile("dlhuoqu_1.png");

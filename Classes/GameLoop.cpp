@@ -13,6 +13,7 @@
 #include "HRocker.h"
 #include "Menu.h"
 #include "ShopLayer.h"
+#include "TextPlate.h"
 #include "Texts.h"
 #include "XControlLayer.h"
 #include "engine/actions.h"
@@ -266,7 +267,10 @@ void Game::startgame() {
     if (mTipLabel) mTipLabel->setVisible(true);
     begingame = true;
     if (moveMapTo) return;  // the pan to the boss has just ended: the next tap pans back
-    if (mTipLabel) mTipLabel->setText(Texts::get("level.tap_ninja"));
+    if (mTipLabel) {
+        mTipLabel->setText(Texts::get("level.tap_ninja"));
+        TextPlate::fit(mTipLabel);
+    }
     moveMapTo = false;
     mapCanmove = false;
     begintouch = true;

@@ -23,7 +23,8 @@ namespace {
 const char* const kSpinTimer = "SuccessLayer::updatejingling";
 const char* const kEndTimer = "SuccessLayer::choujiangEnd";
 
-const engine::Color3B kPrizeColor{255, 200, 0};
+// Seal red: on the prize panel's parchment it reads at better than 4.5:1 (the old gold did not).
+const engine::Color3B kPrizeColor{140, 26, 18};
 constexpr int kPrizeFont = 28;
 constexpr float kBannerX = 380;
 constexpr float kBannerStartX = 1000;

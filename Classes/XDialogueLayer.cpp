@@ -1,5 +1,6 @@
 #include "XDialogueLayer.h"
 
+#include "TextPlate.h"
 #include "Texts.h"
 #include "XControlLayer.h"
 #include "engine/actions.h"
@@ -37,6 +38,7 @@ bool XDialogueLayer::init(int female, int male) {
 
     prompt_ = engine::Label::create(Texts::get("dialogue.tap_to_continue"), "", 26);
     prompt_->setPosition(400, 100);
+    TextPlate::under(prompt_);
     addChild(prompt_);
     prompt_->runAction(engine::RepeatForever::create(
         engine::Sequence::create({engine::FadeIn::create(0.8f), engine::FadeOut::create(0.6f)})));

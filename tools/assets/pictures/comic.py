@@ -596,7 +596,7 @@ def spotted_risk(pic):
     red = Image.new("RGBA", pic.img.size, rgba(SEAL))
     red.putalpha(edge.resize(pic.img.size, Image.BILINEAR))
     pic.over(red)
-    pic.text((300, 200), "!", 70, rgba(shade(SEAL, 1.3)), stroke=3, stroke_fill=rgba(INK))
+    pic.text((300, 200), "!", 70, rgba(shade(SEAL, 1.45)), stroke=3, stroke_fill=rgba(INK))
 
 
 def corridor(pic):

@@ -28,7 +28,8 @@ def logo_studio():
     icons.petal(pic, cx, cy, 30, rgba(SEAL))
     pic.text((cx, 160), T("splash.studio"), 30, rgba(INK), max_w=w - 20)
     if not english():  # the English name already says it
-        pic.text((cx, 188), "HUAYING STUDIO", 14, rgba(shade(INK, 1.8)))
+        # quieter than the name, still 4.5:1 or better on the logo's white page
+        pic.text((cx, 188), "HUAYING STUDIO", 14, rgba(shade(INK, 1.35)))
     return pic.final()
 
 
@@ -261,7 +262,8 @@ def achievement_banner(text, met):
     else:
         pic.circle(22, h / 2, 13, outline=rgba(GREY_DARK), width=2)
         icons.cross(pic, 22, h / 2, 12, GREY_DARK, width=0.2)
-    pic.text((130, h / 2), text, 22, rgba(INK if met else shade(GREY_DARK, 0.9)), max_w=180)
+    # a missed goal is greyed, yet dark enough to read on its grey paper (4.5:1 or better)
+    pic.text((130, h / 2), text, 22, rgba(INK if met else shade(GREY_DARK, 0.45)), max_w=180)
     return pic.final()
 
 
@@ -336,7 +338,7 @@ def price_caption():
     """sl_14.png: the draw's price under the draw button."""
     w, h = 150, 30
     pic = Pic(w, h)
-    pic.rrect((0, 0, w, h), 8, fill=rgba(INK, 170))
+    pic.rrect((0, 0, w, h), 8, fill=rgba(INK, 220))  # dark enough under the pale price on any paper
     icons.inner_force(pic, 16, h / 2, 9)
     pic.text((w / 2 + 10, h / 2), T("shop.cost_10"), 17, rgba(PARCHMENT), max_w=w - 36)
     return pic.final()

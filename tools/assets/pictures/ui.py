@@ -124,7 +124,8 @@ STYLES = {
     "paper": (PARCHMENT, PARCHMENT_DARK, INK, INK, None),
     "ink": (INDIGO_LIGHT, NIGHT, GOLD, PARCHMENT, NIGHT),
     "jade": (shade(JADE, 1.1), shade(JADE, 0.55), INK, WHITE, shade(JADE, 0.4)),
-    "grey": (shade(GREY, 1.15), GREY_DARK, shade(GREY_DARK, 0.6), shade(PARCHMENT, 0.9), GREY_DARK),
+    # the label's outline is darker than the face so the pale label reads at 4.5:1 or better
+    "grey": (shade(GREY, 1.15), GREY_DARK, shade(GREY_DARK, 0.6), shade(PARCHMENT, 0.9), shade(GREY_DARK, 0.55)),
 }
 
 
