@@ -443,7 +443,7 @@ def ninja_reads(pic):
     paper = Pic(260, 170, SS)
     parchment(paper, (0, 0, 260, 170), 61, radius=3)
     paper.text((130, 60), T("comic.note.title"), 38, rgba(INK), max_w=220)
-    paper.text((130, 112), T("comic.note.line"), 26, rgba(SEAL_DARK), max_w=220)
+    paper.text((130, 112), T("comic.note.line"), 26, rgba(SEAL_DARK), max_w=170)  # clear of the seal
     seal(paper, 222, 138, 34, T("comic.seal"), 62)
     pic.paste(paper.img.rotate(8, resample=Image.BICUBIC, expand=True), (110, 150))
     for hx, hy in ((120, 300), (350, 270)):

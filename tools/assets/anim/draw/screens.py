@@ -366,7 +366,7 @@ def _option_sheet(sheet, label, icon):
                outline=P.SEAL if chosen else P.INK, width=3 if chosen else 2, radius=12)
         icon(c, -28, -4)
         # the option not chosen is quieter, yet still reads on its darker paper (4.5:1 or better)
-        c.text(28, -4, label, 30, P.INK if chosen else (78, 64, 46), max_w=W / 2 - 2)
+        c.text(28, -4, label, 30, P.INK if chosen else (78, 64, 46), max_w=W / 2 - 14)  # clear of the icon
         if chosen:
             c.rect(W / 2 - 32, H / 2 - 32, W / 2 - 8, H / 2 - 8, fill=P.SEAL, radius=4)
             c.line([(W / 2 - 27, H / 2 - 20), (W / 2 - 21, H / 2 - 14), (W / 2 - 12, H / 2 - 27)], P.PARCH, 2.5)
