@@ -8,8 +8,6 @@
 
 class About : public engine::Layer {
 public:
-    static const char* const kText;
-
     static engine::Scene* scene();
     ENGINE_CREATE(About)
     bool init() override;

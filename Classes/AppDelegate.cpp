@@ -3,8 +3,10 @@
 #include "Data.h"
 #include "Game.h"
 #include "GameState.h"
+#include "Language.h"
 #include "Loading.h"
 #include "Logo.h"
+#include "Texts.h"
 #include "XControlLayer.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -14,6 +16,11 @@ namespace {
 LaunchRequest& pendingRequest() {
     static LaunchRequest request;
     return request;
+}
+
+std::string& preferredTag() {
+    static std::string* tag = new std::string;
+    return *tag;
 }
 
 // Tags of the level scene, its Game layer and the control layer.
@@ -44,9 +51,13 @@ engine::Application* createGameApplication() { return new AppDelegate(); }
 
 void AppDelegate::setLaunchRequest(const LaunchRequest& request) { pendingRequest() = request; }
 const LaunchRequest& AppDelegate::launchRequest() { return pendingRequest(); }
+void AppDelegate::setPreferredLanguage(std::string tag) { preferredTag() = std::move(tag); }
+const std::string& AppDelegate::preferredLanguage() { return preferredTag(); }
 
 bool AppDelegate::launch() {
     resetProgramState();
+    Texts::reload();
+    Languages::showAtLaunch(preferredLanguage());
     engine::Director& director = engine::Director::instance();
     const engine::Size frame = director.frameSize();
     const float ratio = frame.height > 0 ? frame.width / frame.height : 0.0f;

@@ -2,6 +2,8 @@
 // background and comes back.
 #pragma once
 
+#include <string>
+
 #include "engine/application.h"
 
 // What the host asks the game to start with instead of the logo (QA and tests): a level through
@@ -19,6 +21,12 @@ public:
 
     static void setLaunchRequest(const LaunchRequest& request);
     static const LaunchRequest& launchRequest();
+
+    // The language the platform suggests for as long as the player has chosen none ("LANGUAGE"
+    // not in the store), read at launch: a web host passes the browser's language ("en-US",
+    // "zh-CN"); empty or an unknown tag means Chinese.
+    static void setPreferredLanguage(std::string tag);
+    static const std::string& preferredLanguage();
 };
 
 // The factory the platform entry points hand to engine::startRenderer.

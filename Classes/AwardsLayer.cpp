@@ -6,6 +6,8 @@
 
 #include "Data.h"
 #include "LoginDays.h"
+#include "TextPlate.h"
+#include "Texts.h"
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -26,10 +28,9 @@ bool AwardsLayer::init() {
     if (!LayerColor::init(engine::Color4B{0, 0, 0, 128}, win.width, win.height)) return false;
     day = Data::shareData()->loginDays;
 
-    char text[64];
-    std::snprintf(text, sizeof text, "连续%d天登陆！", day);
-    title = engine::Label::create(text, "arial", 30);
+    title = engine::Label::create(Texts::withNumber("login.streak", day), "arial", 30);
     title->setPosition(400, 160);
+    TextPlate::under(title);
     addChild(title, 1);
 
     collectButton = engine::Sprite::createWithFile("dlhuoqu_1.png");

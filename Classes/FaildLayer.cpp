@@ -5,6 +5,7 @@
 
 #include "ChooseG.h"
 #include "Data.h"
+#include "Texts.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -18,9 +19,8 @@ bool hits(const engine::Sprite* button, const engine::Point& p) {
 }
 }  // namespace
 
-const char* FaildLayer::failText(bool timeOut) {
-    return timeOut ? "时间用完,任务失败\n是否使用时空转生忍术重\n回战场并重置时间"
-                   : "忍者死亡,任务失败\n是否使用时空转生忍术\n重回战场";
+const std::string& FaildLayer::failText(bool timeOut) {
+    return Texts::get(timeOut ? "failure.time_out" : "failure.dead");
 }
 
 bool FaildLayer::init() {

@@ -45,7 +45,7 @@ public:
     void goChooseScene();
 
     // The three-line question for a time-out or a death.
-    static const char* failText(bool timeOut);
+    static const std::string& failText(bool timeOut);
 
     engine::RefPtr<ActionManager> scroll;
     engine::RefPtr<engine::Sprite> yesBtn;  // absent until the scroll has unrolled

@@ -11,6 +11,8 @@
 #include "Hazards.h"
 #include "HazardDoors.h"
 #include "HRocker.h"
+#include "TextPlate.h"
+#include "Texts.h"
 #include "XControlLayer.h"
 #include "XDialogueLayer.h"
 #include "engine/actions.h"
@@ -166,8 +168,9 @@ bool Game::addMap() {
 }
 
 void Game::addTipLabel() {
-    engine::Label* tip = engine::Label::create("点击继续", "", 30);
+    engine::Label* tip = engine::Label::create(Texts::get("dialogue.tap_to_continue"), "", 30);
     tip->setPosition(size.width / 2, 150);
+    TextPlate::under(tip);
     addChild(tip, 2, kTagTipLabel);
     tip->runAction(engine::RepeatForever::create(
         engine::Sequence::create({engine::FadeIn::create(0.8f), engine::FadeOut::create(0.6f)})));

@@ -13,6 +13,8 @@
 #include "HRocker.h"
 #include "Menu.h"
 #include "ShopLayer.h"
+#include "TextPlate.h"
+#include "Texts.h"
 #include "XControlLayer.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -266,7 +268,10 @@ void Game::startgame() {
     if (mTipLabel) mTipLabel->setVisible(true);
     begingame = true;
     if (moveMapTo) return;  // the pan to the boss has just ended: the next tap pans back
-    if (mTipLabel) mTipLabel->setText("点击主角开始游戏");
+    if (mTipLabel) {
+        mTipLabel->setText(Texts::get("level.tap_ninja"));
+        TextPlate::fit(mTipLabel);
+    }
     moveMapTo = false;
     mapCanmove = false;
     begintouch = true;

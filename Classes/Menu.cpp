@@ -168,8 +168,12 @@ void Menu::keyBackClicked() {
             data->menuPopup = 0;
             break;
         case 2:
-            removeChildByTag(kSettingsTag);
-            data->menuPopup = 0;
+            // Closed as its own close button would (a changed language rebuilds the menu).
+            if (auto* settings = dynamic_cast<XSetLayer*>(childByTag(kSettingsTag))) {
+                settings->tuichu();
+            } else {
+                data->menuPopup = 0;
+            }
             break;
         case 3:
             removeChildByTag(kAboutTag);

@@ -8,6 +8,7 @@
 #include "ChooseG.h"
 #include "Data.h"
 #include "Loading.h"
+#include "Texts.h"
 #include "XCSVParse.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -22,7 +23,8 @@ namespace {
 const char* const kSpinTimer = "SuccessLayer::updatejingling";
 const char* const kEndTimer = "SuccessLayer::choujiangEnd";
 
-const engine::Color3B kPrizeColor{255, 200, 0};
+// Seal red: on the prize panel's parchment it reads at better than 4.5:1 (the old gold did not).
+const engine::Color3B kPrizeColor{140, 26, 18};
 constexpr int kPrizeFont = 28;
 constexpr float kBannerX = 380;
 constexpr float kBannerStartX = 1000;
@@ -54,12 +56,6 @@ constexpr OddsColumn kReplayOdds[3] = {
     {9, 24, 49, 69, 79, 84, 89, 94, 99},
     {4, 14, 34, 74, 79, 84, 89, 94, 99},
     {0, 5, 10, 94, 95, 96, 97, 98, 99},
-};
-
-const char* const kPrizeTexts[SuccessLayer::kPrizes] = {
-    "抽中100内力\n内力可升级技能", "抽中50内力\n内力可升级技能", "抽中10内力\n内力可升级技能",
-    "抽中5内力\n内力可升级技能",   "抽中3飞镖",                   "抽中1复活",
-    "抽中1加速",                   "抽中1隐身",                   "抽中1护盾",
 };
 
 struct Gate {
@@ -118,8 +114,8 @@ std::string SuccessLayer::prizeIcon(int prize) {
     return name;
 }
 
-const char* SuccessLayer::prizeText(int prize) {
-    return prize >= 1 && prize <= kPrizes ? kPrizeTexts[prize - 1] : "";
+std::string SuccessLayer::prizeText(int prize) {
+    return prize >= 1 && prize <= kPrizes ? Texts::get("lottery.prize." + std::to_string(prize)) : "";
 }
 
 void SuccessLayer::payPrize(Data& data, int prize) {
@@ -258,7 +254,7 @@ void SuccessLayer::buildScreen() {
 
     prizePanel = addImage(this, "erji.png", engine::Point(win.width / 2, win.height / 2), 2);
     prizePanel->setVisible(false);
-    engine::Label* congratulations = engine::Label::create("恭喜", "", kPrizeFont);
+    engine::Label* congratulations = engine::Label::create(Texts::get("lottery.congratulations"), "", kPrizeFont);
     congratulations->setTextColor(kPrizeColor);
     congratulations->setPosition(162, 150);
     prizePanel->addChild(congratulations, 1);

@@ -76,7 +76,7 @@ public:
     // Looks r (0..99) up in the odds of the situation.
     static int prizeFromOdds(bool firstClear, int curGuan, int r);
     static std::string prizeIcon(int prize);
-    static const char* prizeText(int prize);
+    static std::string prizeText(int prize);
     static void payPrize(Data& data, int prize);
     // Stars needed (more than) to pass the gate at this passGuan; -1 when it is no gate.
     static int gateThreshold(int passGuan);

@@ -1,6 +1,7 @@
 #include "TuichuK.h"
 
 #include "Data.h"
+#include "Texts.h"
 #include "engine/director.h"
 #include "engine/texture.h"
 
@@ -42,7 +43,7 @@ void TuichuK::onExit() {
 void TuichuK::update(float) {
     if (!scroll_ || scroll_->getActionIndex() != kScrollAction || scroll_->getIsPlay()) return;
     unscheduleUpdate();
-    question_ = engine::Label::create("是否确定退出?", "", 35);
+    question_ = engine::Label::create(Texts::get("exit.confirm"), "", 35);
     question_->setTextColor(engine::colors::black);
     question_->setPosition(400, 250);
     addChild(question_, 1);

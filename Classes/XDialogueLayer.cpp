@@ -1,5 +1,7 @@
 #include "XDialogueLayer.h"
 
+#include "TextPlate.h"
+#include "Texts.h"
 #include "XControlLayer.h"
 #include "engine/actions.h"
 #include "engine/log.h"
@@ -34,8 +36,9 @@ bool XDialogueLayer::init(int female, int male) {
     male_->setActionSpeed(kMaleInterval);
     female_->setActionSpeed(kFemaleInterval);
 
-    prompt_ = engine::Label::create("点击继续", "", 26);
+    prompt_ = engine::Label::create(Texts::get("dialogue.tap_to_continue"), "", 26);
     prompt_->setPosition(400, 100);
+    TextPlate::under(prompt_);
     addChild(prompt_);
     prompt_->runAction(engine::RepeatForever::create(
         engine::Sequence::create({engine::FadeIn::create(0.8f), engine::FadeOut::create(0.6f)})));

@@ -2,20 +2,13 @@
 
 #include "Data.h"
 #include "PopupScroll.h"
+#include "Texts.h"
 #include "engine/director.h"
 
 namespace {
 constexpr int kScrollAction = 1;
 }
 
-const char* const XHelp::kText =
-    "1、\t游戏中准确击杀目标、没有被保镖发现、在规定时间内迅速通关都可\n获得高评价。\n"
-    "2、不要轻易走入保镖或监视器的视线范围，被发现了后果会很严重呦。\n"
-    "3、使用加速道具提升角色移动速度，配合时间差，可在保镖发现之前\n迅速通过。\n"
-    "4、使用隐身道具，即使暴露在保镖视野下也不会被发现呦。\n"
-    "5、被保镖围攻了怎么办，不用担心，使用护盾可吸收伤害。\n"
-    "6、被发现了？对方火力太猛？有办法，使用雷劫道具，可让保镖在一定\n时间内眩晕，无法攻击，趁这个时候赶紧逃脱吧。\n"
-    "7、目标离你太远，周围警戒太强，使用飞镖吧,可远距离射杀目标呦。";
 
 bool XHelp::init() {
     if (!LayerColor::init(engine::Color4B{0, 0, 0, 128}, 800, 480)) return false;
@@ -47,7 +40,7 @@ void XHelp::onExit() {
 void XHelp::update(float) {
     if (!scroll_ || scroll_->getIsPlay()) return;
     unscheduleUpdate();
-    text_ = engine::Label::create(kText, "", 20, engine::TextAlignment::Left);
+    text_ = engine::Label::create(Texts::get("help.text"), "", 20, engine::TextAlignment::Left);
     text_->setTextColor(engine::colors::black);
     text_->setPosition(8, -40);
     scroll_->addChild(text_, 1);

@@ -7,8 +7,6 @@
 
 class XHelp : public engine::LayerColor {
 public:
-    static const char* const kText;
-
     ENGINE_CREATE(XHelp)
     using engine::LayerColor::init;
     bool init() override;

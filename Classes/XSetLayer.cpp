@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Data.h"
+#include "Menu.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/kvstore.h"
@@ -41,6 +42,8 @@ void XSetLayer::onExit() {
     engine::touchDispatcher().remove(this);
     LayerColor::onExit();
     scroll_ = dianji_ = yaogan_ = kaiyin_ = guanyin_ = nullptr;
+    chinese_ = english_ = nullptr;
+    options_ = nullptr;
     removeAllChildren();
     engine::Director::instance().purgeCachedData();
 }
@@ -55,27 +58,45 @@ ActionManager* XSetLayer::addOption(const char* name, float x, float y, bool cho
         option->setActionSpeed(0.1f);
     }
     option->setPosition(x, y);
-    addChild(option);
+    options_->addChild(option);
     return option;
 }
 
 void XSetLayer::update(float) {
     if (!scroll_ || scroll_->getActionIndex() != kScrollAction || scroll_->getIsPlay()) return;
     unscheduleUpdate();
-
-    engine::Sprite* controlCaption = engine::Sprite::createWithFile("xuanze_1.png");
-    controlCaption->setPosition(400, 330);
-    addChild(controlCaption);
-    engine::Sprite* soundCaption = engine::Sprite::createWithFile("xuanze_2.png");
-    soundCaption->setPosition(400, 185);
-    addChild(soundCaption);
-
     engine::MenuItemImage* close =
         engine::MenuItemImage::create("tc.png", "tc_1.png", [this](engine::MenuItemImage*) { tuichu(); });
     close->setPosition(750, 430);
     engine::Menu* menu = engine::Menu::create({close});
     menu->setPosition(0, 0);
     addChild(menu);
+    buildOptions();
+}
+
+void XSetLayer::addLanguageOptions() {
+    const bool english = Languages::current() == Language::English;
+    // A chosen plaque is the red one; each names its language in that language's own script.
+    chinese_ = engine::Sprite::createWithFile(english ? "yy_zh.png" : "yy_zh_1.png");
+    chinese_->setPosition(kChineseX, kLanguageRowY);
+    options_->addChild(chinese_);
+    english_ = engine::Sprite::createWithFile(english ? "yy_en_1.png" : "yy_en.png");
+    english_->setPosition(kEnglishX, kLanguageRowY);
+    options_->addChild(english_);
+}
+
+void XSetLayer::buildOptions() {
+    options_ = engine::Node::create();
+    addChild(options_);
+    addLanguageOptions();
+
+    engine::Sprite* controlCaption = engine::Sprite::createWithFile("xuanze_1.png");
+    controlCaption->setPosition(400, 330);
+    options_->addChild(controlCaption);
+    engine::Sprite* soundCaption = engine::Sprite::createWithFile("xuanze_2.png");
+    soundCaption->setPosition(400, 185);
+    options_->addChild(soundCaption);
+
 
     const bool tapMode = Data::shareData()->controlModel == 2;
     dianji_ = addOption("an_dianji", 300, 260, tapMode);
@@ -89,7 +110,7 @@ void XSetLayer::update(float) {
         // Sound off chosen at opening: its chosen look plays once at the file's own pace.
         guanyin_ = ActionManager::create("an_guanyin.ani", engine::TextureCache::load("an_guanyin.png"), kChosen);
         guanyin_->setPosition(500, 120);
-        addChild(guanyin_);
+        options_->addChild(guanyin_);
     }
 }
 
@@ -119,9 +140,28 @@ void XSetLayer::soundOff() {
     audio.setEffectsVolume(0.0f);
 }
 
+void XSetLayer::chooseLanguage(Language language) {
+    Languages::choose(language);
+    languageChanged_ = true;
+    // Everything built from pictures is built again from the new language's pictures.
+    options_->removeFromParent();
+    dianji_ = yaogan_ = kaiyin_ = guanyin_ = nullptr;
+    chinese_ = english_ = nullptr;
+    buildOptions();
+}
+
 bool XSetLayer::onTouchBegan(engine::Touch& touch) {
     if (!dianji_ || !yaogan_ || !kaiyin_ || !guanyin_) return true;
     const engine::Point p = touch.location;
+    const Language shown = Languages::current();
+    if (shown != Language::Chinese && chinese_->worldBoundingBox().containsPoint(p)) {
+        chooseLanguage(Language::Chinese);
+        return true;
+    }
+    if (shown != Language::English && english_->worldBoundingBox().containsPoint(p)) {
+        chooseLanguage(Language::English);
+        return true;
+    }
     // One test after the other: each sees what the previous one changed.
     if (hits(kaiyin_, p) && kaiyin_->getActionIndex() != kChosen) soundOn();
     if (hits(guanyin_, p) && guanyin_->getActionIndex() != kChosen) soundOff();
@@ -140,5 +180,8 @@ bool XSetLayer::onTouchBegan(engine::Touch& touch) {
 
 void XSetLayer::tuichu() {
     Data::shareData()->menuPopup = 0;
+    const bool rebuildMenu = languageChanged_;
     removeFromParent();
+    // The menu under the pop-up still shows the pictures of the language it was built in.
+    if (rebuildMenu) engine::Director::instance().replaceScene(::Menu::scene());
 }

@@ -77,6 +77,7 @@ LevelRunResult runLevel(const LevelRunSetup& setup) {
     store.close();
     const bool tutorial = setup.tutorialStage > 0;
     writeProfile(store, setup.controlMode, tutorial, setup.tutorialStage);
+    store.setText("LANGUAGE", setup.language);
     Data::shareData()->init();
     engine::Random::seedAll(setup.seed);
     engine::Calendar::setFixedDate(engine::Date{2024, 3, 1});
@@ -85,6 +86,7 @@ LevelRunResult runLevel(const LevelRunSetup& setup) {
     options.controlMode = setup.controlMode;
     {
         engine::Runtime runtime;
+        if (setup.prepare) setup.prepare(runtime);
         AppDelegate::setLaunchRequest(LaunchRequest{setup.level, setup.tutorialStage});
         runtime.startRenderer(800, 480, createGameApplication);
         Autoplayer player(runtime, options);

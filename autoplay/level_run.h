@@ -19,6 +19,10 @@ struct LevelRunSetup {
     std::uint32_t seed = 1;
     double maxSeconds = 150;  // simulated, from the launch
     AutoplayOptions options;  // its control mode is taken from controlMode
+    std::string language = "zh";  // the player's choice in the store ("zh" or "en")
+    // Called with the fresh runtime before the launch (a caller that wants pictures sets the
+    // offscreen renderer here).
+    std::function<void(engine::Runtime&)> prepare;
     // Called after every frame (the benchmark times the phases of the run with it).
     std::function<void(const Autoplayer&)> afterFrame;
 };

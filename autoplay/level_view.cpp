@@ -11,6 +11,7 @@
 #include "Game.h"
 #include "Jiguang.h"
 #include "ShopLayer.h"
+#include "Texts.h"
 #include "XControlLayer.h"
 #include "engine/label.h"
 #include "engine/label_atlas.h"
@@ -249,11 +250,11 @@ LevelView LevelReader::read(const engine::Scene* scene) {
     view.screen = screenOver(*game, view);
     if (view.screen != Screen::None) return view;
     if (const auto* tip = dynamic_cast<const engine::Label*>(game->childByTag(Game::kTagTipLabel))) {
-        if (tip->isVisible() && tip->text() == "点击继续") {
+        if (tip->isVisible() && tip->text() == Texts::get("dialogue.tap_to_continue")) {
             view.screen = Screen::TapToContinue;
             return view;
         }
-        if (tip->isVisible() && tip->text() == "点击主角开始游戏") {
+        if (tip->isVisible() && tip->text() == Texts::get("level.tap_ninja")) {
             view.screen = Screen::TapHer;
             return view;
         }

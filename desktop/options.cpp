@@ -89,7 +89,7 @@ private:
 
         static const std::set<std::string_view> kValued = {
             "--frames", "--script", "--screenshot", "--dump",  "--save-dir", "--set",
-            "--seed",   "--date",   "--level",      "--tutorial", "--resources", "--record"};
+            "--seed",   "--date",   "--level",      "--tutorial", "--resources", "--record", "--lang"};
         if (kValued.count(name) == 0) return fail("unknown option \"" + std::string(name) + "\"");
         if (!once(name)) return;
         std::string value;
@@ -115,6 +115,10 @@ private:
             if (!engine::KeyValueStore::isValidKey(key))
                 return fail("--set: \"" + key + "\" is not a store key (1 to 64 printable ASCII characters, no spaces)");
             o.sets.emplace_back(std::move(key), value.substr(at + 1));
+        } else if (name == "--lang") {
+            if (value != "zh" && value != "en") return fail("--lang wants zh or en, not \"" + value + "\"");
+            // The player's choice, as the settings pop-up stores it.
+            o.sets.emplace_back("LANGUAGE", value);
         } else if (name == "--seed") {
             std::uint32_t seed = 0;
             if (!parseInteger(std::string_view(value), seed))
@@ -167,6 +171,8 @@ Runs Silent Petal in a window (800 x 480, resizable). QA options:
   --save-dir DIR          where the key-value store lives (window default: the user data
                           directory; headless default: a fresh store in memory)
   --set KEY=VALUE         write a store key before the start (repeatable)
+  --lang zh|en            show the game in Chinese or English (stores LANGUAGE, as the
+                          settings pop-up does; without it the stored choice holds, else Chinese)
   --seed N                seed of the random streams (headless default 1)
   --date YYYY-MM-DD       the calendar date the game sees
   --level N               start level N (1..30) through the loading scene

@@ -13,10 +13,31 @@ std::string& root() {
     return *value;
 }
 
+std::string& locale() {
+    static std::string* value = new std::string;
+    return *value;
+}
+
+std::string joined(const std::string& folder, std::string_view name) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path.append(name);
+    return path;
+}
+
 }  // namespace
 
 void setResourceRoot(std::string newRoot) { root() = std::move(newRoot); }
 const std::string& resourceRoot() { return root(); }
+
+void setLocaleFolder(std::string folder) {
+    if (!folder.empty() && !isSafeResourceName(folder)) {
+        log("locale folder refused (outside the resource root): \"%s\"", folder.c_str());
+        folder.clear();
+    }
+    locale() = std::move(folder);
+}
+const std::string& localeFolder() { return locale(); }
 
 bool isSafeResourceName(std::string_view name) {
     if (name.empty() || name.find('\0') != std::string_view::npos) return false;
@@ -39,10 +60,12 @@ std::string fullPathForName(std::string_view name) {
             name.data());
         return {};
     }
-    std::string path = root();
-    if (!path.empty() && path.back() != '/') path += '/';
-    path.append(name);
-    return path;
+    if (!locale().empty()) {
+        std::string localised = joined(joined(root(), locale()), name);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(localised, ec)) return localised;
+    }
+    return joined(root(), name);
 }
 
 bool exists(std::string_view name) {

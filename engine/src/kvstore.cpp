@@ -508,6 +508,12 @@ int KeyValueStore::getInteger(std::string_view key, int defaultValue) const {
     return defaultValue;
 }
 
+std::optional<std::string> KeyValueStore::getText(std::string_view key) const {
+    const Entry* entry = find(key, "read");
+    if (!entry) return std::nullopt;
+    return entry->text;
+}
+
 bool KeyValueStore::getBool(std::string_view key, bool defaultValue) const {
     const Entry* entry = find(key, "read");
     if (!entry) return defaultValue;

@@ -31,12 +31,12 @@ rocker.png shengli.png shi_1.png shi_2.png shiyed.png shiyel.png shiyer.png shiy
 sl_12.png sl_13.png sl_14.png suo12.png suo28.png suo44.png suo63.png suo86.png tc.png tc_1.png
 tiaoguo.png tiaoguo_2.png timer_1.png timer_2.png tongguan.png tuichu_1.png wancheng.png
 weiwancheng.png x01.png x02.png x03.png x04.png xuanze_1.png xuanze_2.png xueshan.png
-yinyue_off.png yinyue_on.png ylq.png
+yinyue_off.png yinyue_on.png ylq.png yy_en.png yy_en_1.png yy_zh.png yy_zh_1.png
 """.split())
 
 # A normal picture and its replacement shown in place (pressed / selected): same size.
 PAIRS = [
-    ("tiaoguo.png", "tiaoguo_2.png"), ("tc.png", "tc_1.png"), ("dlhuoqu_1.png", "dlhuoqu_2.png"),
+    ("tiaoguo.png", "tiaoguo_2.png"), ("tc.png", "tc_1.png"), ("yy_zh.png", "yy_zh_1.png"), ("yy_en.png", "yy_en_1.png"), ("dlhuoqu_1.png", "dlhuoqu_2.png"),
     ("huoqu_1.png", "huoqu_2.png"), ("jx.png", "jx_1.png"), ("sl_12.png", "sl_13.png"),
     ("shi_1.png", "shi_2.png"), ("fou_2.png", "fou_3.png"), ("dc_33.png", "dc_31.png"),
     ("dc_dj.png", "dc_dj_1.png"), ("dc_sj.png", "dc_sj_1.png"), ("dc_35.png", "dc_36.png"),

@@ -6,7 +6,8 @@
 // The table of runs is printed: level, mode, outcome, stars, seconds of play, seed, the skills
 // the player used.
 //
-// SP_PROOF_LEVELS=3,7,12 limits a run to some levels while working on them.
+// SP_PROOF_LEVELS=3,7,12 limits a run to some levels while working on them; SP_PROOF_LANG=en plays
+// them in English.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,19 +51,28 @@ std::set<int> onlyLevels() {
 
 const char* modeName(int mode) { return mode == 1 ? "joystick" : "tap"; }
 
+// SP_PROOF_LANG=en plays every run with English chosen (the tips and dialogues the player reads
+// are then the English ones); Chinese otherwise.
+std::string proofLanguage() {
+    const char* env = std::getenv("SP_PROOF_LANG");
+    return env && std::string(env) == "en" ? "en" : "zh";
+}
+
 TEST(LevelsProof, EveryLevelIsWonWithThreeStars) {
     engine::setLogToStderr(false);
     engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
     engine::Audio::setInstance(nullptr);
     const std::set<int> only = onlyLevels();
 
-    std::printf("level  mode      outcome    stars  play s  seed  thunder stealth dart\n");
+    std::printf("language %s\nlevel  mode      outcome    stars  play s  seed  thunder stealth dart\n",
+                proofLanguage().c_str());
     for (const ProofRun& run : proofRuns()) {
         if (!only.empty() && !only.count(run.level)) continue;
         autoplay::LevelRunSetup setup;
         setup.level = run.level;
         setup.controlMode = run.controlMode;
         setup.seed = run.seed;
+        setup.language = proofLanguage();
         const autoplay::LevelRunResult result = autoplay::runLevel(setup);
         engine::clearCapturedLog();
         std::printf("%5d  %-8s  %-9s  %5d  %6.1f  %4u  %7d %7d %4d\n", run.level, modeName(run.controlMode),
@@ -84,6 +94,7 @@ TEST(LevelsProof, ARunRepeatsExactly) {
         setup.level = 30;
         setup.controlMode = mode;
         setup.seed = 2030;
+        setup.language = proofLanguage();
         const autoplay::LevelRunResult first = autoplay::runLevel(setup);
         const std::vector<std::string> firstLog = engine::capturedLog();
         engine::clearCapturedLog();
@@ -108,13 +119,14 @@ TEST(LevelsProof, EveryTutorialStageIsWon) {
     engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
     engine::Audio::setInstance(nullptr);
 
-    std::printf("stage  mode      outcome    play s  seed\n");
+    std::printf("language %s\nstage  mode      outcome    play s  seed\n", proofLanguage().c_str());
     for (int mode : {1, 2}) {
         for (int stage = 1; stage <= 3; ++stage) {
             autoplay::LevelRunSetup setup;
             setup.tutorialStage = stage;
             setup.controlMode = mode;
             setup.seed = static_cast<std::uint32_t>(300 + 10 * mode + stage);
+            setup.language = proofLanguage();
             const autoplay::LevelRunResult result = autoplay::runLevel(setup);
             engine::clearCapturedLog();
             std::printf("%5d  %-8s  %-9s  %6.1f  %4u\n", stage, modeName(mode), autoplay::outcomeName(result.outcome),

@@ -401,6 +401,8 @@ TEST_F(MissingResourcesTest, EveryFileMissingOrCutShortIsNamedAndNothingCrashes)
     copy_ = base_ / "copy";
     fs::create_directories(copy_);
     for (const auto& entry : fs::directory_iterator(SP_RESOURCE_ROOT)) {
+        // The English pictures only stand in for these files; a Chinese run never reads them.
+        if (entry.is_directory() && entry.path().filename() == "locale") continue;
         ASSERT_TRUE(entry.is_regular_file()) << entry.path() << ": the test takes a flat folder of files";
         files_.push_back(entry.path().filename().string());
         fs::copy_file(entry.path(), copy_ / entry.path().filename());

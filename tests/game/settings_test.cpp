@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include "Data.h"
+#include "Language.h"
 #include "Menu.h"
+#include "Texts.h"
 #include "XSetLayer.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -37,6 +39,7 @@ protected:
         restart();
     }
     void TearDown() override {
+        Languages::show(Language::Chinese);
         runtime_.reset();
         engine::KeyValueStore::shared().close();
         std::filesystem::remove_all(dir_);
@@ -46,6 +49,7 @@ protected:
         engine::KeyValueStore::shared().close();
         std::filesystem::remove_all(dir_);
         engine::KeyValueStore::shared().open(dir_.string());
+        Languages::show(Language::Chinese);
         Data::shareData()->init();
         engine::Audio::setInstance(nullptr);
         runtime_ = std::make_unique<engine::Runtime>();
@@ -165,3 +169,73 @@ TEST_F(SettingsTest, SoundIsStoredAndAppliedAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of the first sprite under NODE that shows PICTURE (empty when none does).
+std::vector<std::uint8_t> picturePixels(const engine::Node* node, const std::string& picture) {
+    for (const engine::Node* child : node->children()) {
+        const auto* sprite = dynamic_cast<const engine::Sprite*>(child);
+        if (sprite && sprite->texture() && sprite->texture()->name() == picture) return sprite->texture()->pixels();
+        std::vector<std::uint8_t> below = picturePixels(child, picture);
+        if (!below.empty()) return below;
+    }
+    return {};
+}
+
+std::string pictureOf(const engine::Sprite* sprite) {
+    return sprite && sprite->texture() ? sprite->texture()->name() : "";
+}
+
+}  // namespace
+
+// Choosing English redraws the pop-up from the English pictures at once and stores the choice;
+// choosing it again changes nothing; Chinese brings the Chinese pictures back; a pop-up closed
+// after a change leaves a freshly built menu.
+TEST_F(SettingsTest, LanguageIsShownAndStoredAtOnceAndTheMenuIsRebuiltOnClose) {
+    XSetLayer* settings = openSettings();
+    ASSERT_NE(settings, nullptr);
+    const engine::Scene* menuScene = runtime_->runningScene();
+    const std::vector<std::uint8_t> chineseCaption = picturePixels(settings, "xuanze_1.png");
+    ASSERT_FALSE(chineseCaption.empty());
+    EXPECT_EQ(pictureOf(settings->chineseOption()), "yy_zh_1.png");
+    EXPECT_EQ(pictureOf(settings->englishOption()), "yy_en.png");
+    EXPECT_FALSE(store().contains("LANGUAGE"));
+
+    struct Step {
+        const char* name;
+        engine::Point where;
+        Language shown;
+        bool englishCaption;
+    };
+    const Step steps[] = {
+        {"English", {XSetLayer::kEnglishX, XSetLayer::kLanguageRowY}, Language::English, true},
+        {"English again", {XSetLayer::kEnglishX, XSetLayer::kLanguageRowY}, Language::English, true},
+        {"Chinese", {XSetLayer::kChineseX, XSetLayer::kLanguageRowY}, Language::Chinese, false},
+        {"English once more", {XSetLayer::kEnglishX, XSetLayer::kLanguageRowY}, Language::English, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        tap(step.where);
+        const bool english = step.shown == Language::English;
+        EXPECT_EQ(Languages::current(), step.shown);
+        EXPECT_EQ(store().getText("LANGUAGE").value_or(""), english ? "en" : "zh");
+        EXPECT_EQ(pictureOf(settings->chineseOption()), english ? "yy_zh.png" : "yy_zh_1.png");
+        EXPECT_EQ(pictureOf(settings->englishOption()), english ? "yy_en_1.png" : "yy_en.png");
+        const std::vector<std::uint8_t> caption = picturePixels(settings, "xuanze_1.png");
+        ASSERT_FALSE(caption.empty());
+        EXPECT_EQ(caption != chineseCaption, step.englishCaption);
+        EXPECT_EQ(Texts::get("dialogue.tap_to_continue"), english ? "Tap to continue" : "点击继续");
+        // the other options are still there and still answer
+        ASSERT_NE(settings->soundOffOption(), nullptr);
+    }
+    tap(kSoundOff);
+    EXPECT_FALSE(store().getBool("musicOnFlag", true));
+
+    tap(engine::Point(750, 430));
+    runtime_->stepFrame();
+    EXPECT_NE(runtime_->runningScene(), menuScene);
+    ASSERT_FALSE(runtime_->runningScene()->children().empty());
+    EXPECT_NE(dynamic_cast<::Menu*>(runtime_->runningScene()->children().front()), nullptr);
+    EXPECT_EQ(Languages::current(), Language::English);
+}

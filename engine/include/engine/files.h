@@ -19,11 +19,17 @@ namespace Files {
 void setResourceRoot(std::string root);
 const std::string& resourceRoot();
 
+// A folder under the root whose files stand in for the root's files of the same relative name (the
+// pictures of another language, "locale/en"); empty (the default) for none. A name the folder has
+// no file for falls back to the root's own file.
+void setLocaleFolder(std::string folder);
+const std::string& localeFolder();
+
 // True when the name is a safe relative resource name (no absolute path, no "..", no NUL).
 bool isSafeResourceName(std::string_view name);
 
-// The full path of a resource under the root, or empty (with a log line) when the name is refused.
-// The file need not exist.
+// The full path of a resource under the root (the locale folder's file when it has one), or empty
+// (with a log line) when the name is refused. The file need not exist.
 std::string fullPathForName(std::string_view name);
 
 bool exists(std::string_view name);

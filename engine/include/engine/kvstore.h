@@ -43,6 +43,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,6 +82,8 @@ public:
     // The stored value, or DEFAULTVALUE when the key holds nothing or text of another type.
     int getInteger(std::string_view key, int defaultValue) const;
     bool getBool(std::string_view key, bool defaultValue) const;
+    // The stored text as it is, or nothing when the key holds nothing.
+    std::optional<std::string> getText(std::string_view key) const;
 
     // Durable when they return (see above). An invalid key is logged and ignored.
     void setInteger(std::string_view key, int value);

@@ -15,6 +15,7 @@ import icons
 from paint import (AMBER, AMBER_DARK, BAMBOO, BAMBOO_DARK, GOLD, GREY, INDIGO, INDIGO_LIGHT, INK, JADE, NIGHT,
                    PARCHMENT, PARCHMENT_DARK, SCARF, SEAL, SEAL_DARK, STONE, STONE_DARK, STONE_LIGHT, WHITE, Pic,
                    mix, rgba, shade, vertical_gradient)
+from lang import english, pick, T
 from ui import fit_size, ink_border, parchment, seal
 
 W, H = 800, 480
@@ -35,11 +36,12 @@ def read_script():
             line = line.strip()
             if not line or line.startswith("#"):
                 continue
-            parts = [part.strip() for part in line.split("|", 2)]
-            if len(parts) != 3 or not parts[0].endswith(".png"):
+            parts = [part.strip() for part in line.split("|", 3)]
+            if len(parts) != 4 or not parts[0].endswith(".png"):
                 print(f"comic.txt: skipping malformed line: {line}", file=sys.stderr)
                 continue
-            pages.append(tuple(parts))
+            name, scene, chinese, english_caption = parts
+            pages.append((name, scene, pick(chinese, english_caption)))
     return pages
 
 
@@ -414,9 +416,16 @@ def secret_letter(pic):
     # the letter
     paper = Pic(360, 230, SS)
     parchment(paper, (0, 0, 360, 230), 51, radius=4)
-    for i, line in enumerate(("密令", "潜入城北深宅", "刺杀暴君", "为民除害")):
-        paper.text((300 - i * 62, 110), "\n".join(line), 30 if i == 0 else 24, rgba(INK), spacing=2)
-    seal(paper, 60, 170, 56, "忍令", 52)
+    letter_lines = [T(f"comic.letter.{n}") for n in range(1, 5)]
+    if english():
+        # read left to right, top to bottom
+        for i, line in enumerate(letter_lines):
+            paper.text((190, 40 + i * 36), line, 30 if i == 0 else 22, rgba(INK), max_w=300)
+    else:
+        # read top to bottom, right column first
+        for i, line in enumerate(letter_lines):
+            paper.text((300 - i * 62, 110), "\n".join(line), 30 if i == 0 else 24, rgba(INK), spacing=2)
+    seal(paper, 60, 170, 56, T("comic.letter.seal"), 52)
     img = paper.img.rotate(-6, resample=Image.BICUBIC, expand=True)
     pic.paste(img, (130, 150))
 
@@ -433,9 +442,9 @@ def ninja_reads(pic):
     # the letter in her hands
     paper = Pic(260, 170, SS)
     parchment(paper, (0, 0, 260, 170), 61, radius=3)
-    paper.text((130, 60), "密令", 38, rgba(INK))
-    paper.text((130, 112), "刺杀暴君", 26, rgba(SEAL_DARK))
-    seal(paper, 222, 138, 34, "忍", 62)
+    paper.text((130, 60), T("comic.note.title"), 38, rgba(INK), max_w=220)
+    paper.text((130, 112), T("comic.note.line"), 26, rgba(SEAL_DARK), max_w=170)  # clear of the seal
+    seal(paper, 222, 138, 34, T("comic.seal"), 62)
     pic.paste(paper.img.rotate(8, resample=Image.BICUBIC, expand=True), (110, 150))
     for hx, hy in ((120, 300), (350, 270)):
         pic.ellipse((hx - 22, hy - 14, hx + 22, hy + 14), fill=rgba(shade(NINJA, 1.1)))
@@ -522,7 +531,7 @@ def gate_guards(pic):
             pic.circle(x, y, 3.5, fill=rgba(GOLD))
     roof(pic, 280, 184, 240, 50)
     pic.rrect((356, 130, 444, 160), 3, fill=rgba(INK))
-    pic.text((400, 145), "暴府", 20, rgba(GOLD))
+    pic.text((400, 145), T("comic.gate_sign"), 20, rgba(GOLD), max_w=80)
     for lx in (270, 530):
         lantern(pic, lx, 230, 14)
     pic.rect((0, 420, W, H), fill=rgba(shade(STONE_DARK, 0.6)))
@@ -587,7 +596,7 @@ def spotted_risk(pic):
     red = Image.new("RGBA", pic.img.size, rgba(SEAL))
     red.putalpha(edge.resize(pic.img.size, Image.BILINEAR))
     pic.over(red)
-    pic.text((300, 200), "!", 70, rgba(shade(SEAL, 1.3)), stroke=3, stroke_fill=rgba(INK))
+    pic.text((300, 200), "!", 70, rgba(shade(SEAL, 1.45)), stroke=3, stroke_fill=rgba(INK))
 
 
 def corridor(pic):
@@ -674,10 +683,10 @@ def mission_start(pic):
     pic.rect((0, 0, W, H), fill=rgba(shade(NIGHT, 0.6)))
     parchment(pic, (120, 110, 680, 360), 211, radius=10)
     ink_border(pic, (120, 110, 680, 360), 212, radius=10, width=4)
-    pic.text((380, 215), "行动开始", 92, rgba(INK), stroke=2, stroke_fill=rgba(shade(INK, 1.5)),
+    pic.text((380, 215), T("comic.start.title"), 92, rgba(INK), stroke=2, stroke_fill=rgba(shade(INK, 1.5)),
              shadow=(3, 3, (0, 0, 0, 90)))
-    pic.text((380, 310), "第一步：接近目标，不要被保镖发现", 22, rgba(SEAL_DARK))
-    seal(pic, 610, 175, 74, "忍", 213)
+    pic.text((380, 310), T("comic.start.line"), 22, rgba(SEAL_DARK), max_w=520)
+    seal(pic, 610, 175, 74, T("comic.seal"), 213)
     icons.figure(pic, 200, 430, 70, "run", body=NINJA)
     rng = random.Random(214)
     for _ in range(22):
@@ -696,8 +705,8 @@ SCENES = {fn.__name__: fn for fn in (night_sky,
 
 
 def caption_box(pic, text, seed):
-    fs = 24
-    from paint import font
+    from paint import fitting_size, font
+    fs = fitting_size(text, 24, W - 90)
     width = font(fs).getbbox(text)[2] + 44
     x0, y0 = 22, H - 76
     parchment(pic, (x0, y0, x0 + width, y0 + 50), seed, radius=6)

@@ -4,6 +4,7 @@ import math
 import icons
 from paint import (AMBER, AMBER_DARK, GOLD, INDIGO, INDIGO_LIGHT, INK, JADE, NIGHT, PARCHMENT, SEAL,
                    SEAL_DARK, SKY_BLUE, WHITE, Pic, horizontal_gradient, rgba, shade, vertical_gradient)
+from lang import T
 from ui import round_button
 
 # Glyph sheets: cell size and where the extra cell sits (the game cuts them by these numbers).
@@ -198,7 +199,8 @@ def shop_button(pressed):
                   (cx + r * 0.45, cy - r * 0.7), (cx + r * 0.3, cy - r * 0.32)], fill=rgba(GOLD))
         pic.line([(cx - r * 0.34, cy - r * 0.3), (cx + r * 0.34, cy - r * 0.3)], rgba(SEAL_DARK), r * 0.1)
         pic.text((cx, cy + r * 0.16), "¥", r * 0.55, rgba(SEAL_DARK))
-        pic.text((cx, cy + r * 1.05), "商城", r * 0.42, rgba(PARCHMENT), stroke=1.2, stroke_fill=rgba(INK))
+        pic.text((cx, cy + r * 1.05), T("hud.shop"), r * 0.42, rgba(PARCHMENT), stroke=1.2, stroke_fill=rgba(INK),
+                 max_w=r * 2)
 
     return round_button(72, purse, pressed=pressed, rim=GOLD, face=(shade(SEAL, 1.1), SEAL_DARK), seed=22)
 

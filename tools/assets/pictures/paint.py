@@ -6,9 +6,14 @@ anti-aliasing rasteriser. Randomness always comes from a seeded random.Random, s
 writes the same bytes.
 """
 import math
+import os
 import random
+import sys
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "text"))
+import lang  # noqa: E402
 
 FONT_PATH = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 
@@ -45,6 +50,18 @@ def font(size):
     if size not in _font_cache:
         _font_cache[size] = ImageFont.truetype(FONT_PATH, size)
     return _font_cache[size]
+
+
+def text_width(s, size):
+    f = font(size)
+    return max(f.getlength(line) for line in s.split("\n"))
+
+
+def fitting_size(s, size, max_w):
+    """SIZE, or the largest smaller size (in steps of 1) at which every line of S is at most MAX_W."""
+    while size > 6 and text_width(s, size) > max_w:
+        size -= 1
+    return size
 
 
 def rgba(colour, alpha=255):
@@ -164,8 +181,12 @@ class Pic:
         self._blit(bounds, paint, blur, w)
 
     def text(self, xy, s, size, fill, anchor="mm", stroke=0, stroke_fill=None, spacing=4, blur=0,
-             shadow=None):
-        """Text centred (by default) on xy; optional outline and drop shadow (dx, dy, colour)."""
+             shadow=None, max_w=None):
+        """Text centred (by default) on xy; optional outline and drop shadow (dx, dy, colour).
+        max_w: the widest the text may be; a longer text is drawn smaller until it fits."""
+        lang.check_drawn(s)
+        if max_w is not None:
+            size = fitting_size(s, size, max_w)
         f = font(size * self.ss)
         x, y = self.s(xy[0]), self.s(xy[1])
         sw, sp = self.s(stroke), self.s(spacing)

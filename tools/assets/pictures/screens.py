@@ -9,6 +9,7 @@ import icons
 from paint import (AMBER, AMBER_DARK, BAMBOO, GOLD, GREY, GREY_DARK, INDIGO, INDIGO_LIGHT, INK, JADE, NIGHT,
                    PARCHMENT, PARCHMENT_DARK, SCARF, SEAL, SEAL_DARK, SKY_BLUE, STONE_DARK, WHITE, Pic, mix,
                    rgba, shade, vertical_gradient)
+from lang import english, T
 from ui import fit_size, ink_border, parchment, plaque, seal, title_banner
 
 
@@ -25,8 +26,10 @@ def logo_studio():
         width = 9 - abs(i - 18) * 0.18
         pic.arc((cx - 58, cy - 58, cx + 58, cy + 58), a0, a0 + 9, rgba(INK, 235 - i), max(2.5, width))
     icons.petal(pic, cx, cy, 30, rgba(SEAL))
-    pic.text((cx, 160), "花影工作室", 30, rgba(INK))
-    pic.text((cx, 188), "HUAYING STUDIO", 14, rgba(shade(INK, 1.8)))
+    pic.text((cx, 160), T("splash.studio"), 30, rgba(INK), max_w=w - 20)
+    if not english():  # the English name already says it
+        # quieter than the name, still 4.5:1 or better on the logo's white page
+        pic.text((cx, 188), "HUAYING STUDIO", 14, rgba(shade(INK, 1.35)))
     return pic.final()
 
 
@@ -53,10 +56,11 @@ def logo_title():
     for _ in range(16):
         x, y = rng.uniform(60, 600), rng.uniform(40, 300)
         icons.petal(pic, x, y, rng.uniform(4, 8), rgba((240, 170, 180), 200))
-    pic.text((220, 150), "无声花瓣", 84, rgba(PARCHMENT), stroke=3, stroke_fill=rgba(INK),
-             shadow=(3, 4, (0, 0, 0, 160)))
-    pic.text((220, 232), "SILENT  PETAL", 34, rgba(AMBER), stroke=1.5, stroke_fill=rgba(INK))
-    seal(pic, 380, 232, 46, "忍", 5)
+    pic.text((220, 150), T("title.name"), 84, rgba(PARCHMENT), stroke=3, stroke_fill=rgba(INK),
+             shadow=(3, 4, (0, 0, 0, 160)), max_w=400)
+    if not english():  # the English title already says it
+        pic.text((220, 232), "SILENT  PETAL", 34, rgba(AMBER), stroke=1.5, stroke_fill=rgba(INK))
+    seal(pic, 380, 232, 46, T("title.seal"), 5)
     return pic.final()
 
 
@@ -69,7 +73,7 @@ def cover_thumbnail():
     pic.poly([(0, 118), (50, 104), (120, 108), (180, 96), (240, 106), (240, 144), (0, 144)],
              fill=rgba(shade(NIGHT, 0.6)))
     icons.figure(pic, 176, 92, 44, "leap", body=(14, 14, 22), flip=True)
-    pic.text((72, 60), "无声花瓣", 30, rgba(PARCHMENT), stroke=1.5, stroke_fill=rgba(INK))
+    pic.text((72, 60), T("title.name"), 30, rgba(PARCHMENT), stroke=1.5, stroke_fill=rgba(INK), max_w=130)
     ink_border(pic, (1, 1, w - 1, h - 1), 4, radius=6, width=3)
     return pic.final()
 
@@ -98,7 +102,7 @@ def caption(text):
     pic.rrect((14, 2, w - 14, h - 6), 4, fill=rgba(SEAL))
     pic.rect((14, h - 10, w - 14, h - 6), fill=rgba(shade(SEAL, 0.8)))
     ink_border(pic, (14, 2, w - 14, h - 6), len(text), radius=4, width=1.8)
-    pic.text((w / 2, (h - 4) / 2), text, 24, rgba(PARCHMENT), stroke=1, stroke_fill=rgba(SEAL_DARK))
+    pic.text((w / 2, (h - 4) / 2), text, 24, rgba(PARCHMENT), stroke=1, stroke_fill=rgba(SEAL_DARK), max_w=w - 44)
     return pic.final()
 
 
@@ -215,7 +219,8 @@ def collected_stamp():
     pic.circle(c, c, c - 1, outline=rgba(SEAL, 230), width=5)
     pic.circle(c, c, c - 9, outline=rgba(SEAL, 200), width=1.8)
     stamp = Pic(d, d)
-    stamp.text((c, c), "已领取", 25, rgba(SEAL, 235), stroke=0.6, stroke_fill=rgba(SEAL, 235))
+    stamp.text((c, c), T("login.claimed"), 25, rgba(SEAL, 235), stroke=0.6, stroke_fill=rgba(SEAL, 235),
+               max_w=d - 12)
     img = stamp.img.rotate(18, resample=Image.BICUBIC, center=(stamp.s(c), stamp.s(c)))
     pic.over(img)
     for k in range(6):
@@ -237,9 +242,9 @@ def collected_stamp():
 # -- success screen ----------------------------------------------------------------------------------
 
 ACHIEVEMENTS = [
-    ("chengjiu1.png", "chengjiu2.png", "击杀目标"),
-    ("chengjiu3.png", "chengjiu4.png", "未被保镖发现"),
-    ("chengjiu5.png", "chengjiu6.png", "30秒内通关"),
+    ("chengjiu1.png", "chengjiu2.png", "goal.kill"),
+    ("chengjiu3.png", "chengjiu4.png", "goal.unseen"),
+    ("chengjiu5.png", "chengjiu6.png", "goal.fast"),
 ]
 BANNER = (250, 42)
 
@@ -253,11 +258,12 @@ def achievement_banner(text, met):
     parchment(pic, (0, 2, w - 18, h - 2), len(text) + (0 if met else 50), radius=6, light=light, dark=dark)
     ink_border(pic, (0, 2, w - 18, h - 2), len(text) + 3, radius=6, width=2, colour=rgba(INK if met else GREY_DARK))
     if met:
-        seal(pic, 22, h / 2, 28, "成", 12)
+        seal(pic, 22, h / 2, 28, T("goal.seal"), 12)
     else:
         pic.circle(22, h / 2, 13, outline=rgba(GREY_DARK), width=2)
         icons.cross(pic, 22, h / 2, 12, GREY_DARK, width=0.2)
-    pic.text((130, h / 2), text, 22, rgba(INK if met else shade(GREY_DARK, 0.9)))
+    # a missed goal is greyed, yet dark enough to read on its grey paper (4.5:1 or better)
+    pic.text((130, h / 2), text, 22, rgba(INK if met else shade(GREY_DARK, 0.45)), max_w=180)
     return pic.final()
 
 
@@ -332,9 +338,9 @@ def price_caption():
     """sl_14.png: the draw's price under the draw button."""
     w, h = 150, 30
     pic = Pic(w, h)
-    pic.rrect((0, 0, w, h), 8, fill=rgba(INK, 170))
+    pic.rrect((0, 0, w, h), 8, fill=rgba(INK, 220))  # dark enough under the pale price on any paper
     icons.inner_force(pic, 16, h / 2, 9)
-    pic.text((w / 2 + 10, h / 2), "消耗10内力", 17, rgba(PARCHMENT))
+    pic.text((w / 2 + 10, h / 2), T("shop.cost_10"), 17, rgba(PARCHMENT), max_w=w - 36)
     return pic.final()
 
 
@@ -367,7 +373,7 @@ def inner_force_plate():
     pic.rrect((3.5, 3.5, w - 3.5, h - 3.5), 9, fill=rgba(NIGHT))
     pic.rrect((40, 8, 128, h - 6), 6, fill=rgba(shade(NIGHT, 0.6)))
     icons.inner_force(pic, 21, h / 2, 14)
-    pic.text((163, h / 2), "内力", 22, rgba(AMBER), stroke=1, stroke_fill=rgba(INK))
+    pic.text((163, h / 2), T("shop.chi"), 22, rgba(AMBER), stroke=1, stroke_fill=rgba(INK), max_w=60)
     return pic.final()
 
 
@@ -379,15 +385,15 @@ def darts_offer():
     ink_border(pic, (1, 1, w - 1, h - 1), 22, radius=8, width=2)
     for i, (x, y, a) in enumerate(((26, 26, 0.2), (50, 22, 0.6), (38, 44, 0.0), (62, 42, 0.4))):
         icons.dart(pic, x, y, 13, (196, 204, 216), angle=a)
-    pic.text((104, 30), "飞镖×4", 19, rgba(INK))
+    pic.text((104, 30), T("shop.darts_4"), 19, rgba(INK), max_w=66)
     icons.inner_force(pic, 30, 68, 8)
-    pic.text((80, 68), "2500内力", 17, rgba(SEAL_DARK))
+    pic.text((80, 68), T("shop.chi_2500"), 17, rgba(SEAL_DARK), max_w=100)
     return pic.final()
 
 
 PANEL = (290, 96)
 PIP_X0, PIP_DX, PIP_Y = 112, 36, 72   # pip centres in panel coordinates (y from the bottom)
-SKILL_PANELS = [("dc_10.png", "afterimage", "加速"), ("dc_11.png", "stealth", "隐身"), ("dc_12.png", "shield", "护盾")]
+SKILL_PANELS = [("dc_10.png", "afterimage"), ("dc_11.png", "stealth"), ("dc_12.png", "shield")]
 
 
 def skill_panel(icon, label):
@@ -407,7 +413,7 @@ def skill_panel(icon, label):
         x = PIP_X0 + i * PIP_DX
         pic.circle(x, y, 12, fill=rgba(shade(PARCHMENT_DARK, 0.55)))
         pic.circle(x, y + 0.8, 10, fill=rgba(shade(PARCHMENT_DARK, 0.42)))
-    pic.text((232, 64), label, 28, rgba(INK), shadow=(1, 1, (0, 0, 0, 60)))
+    pic.text((232, 64), label, 28, rgba(INK), shadow=(1, 1, (0, 0, 0, 60)), max_w=104)
     return pic.final()
 
 
@@ -433,19 +439,19 @@ def pictures():
         "logo2.png": logo_title,
         "fengmian.png": cover_thumbnail,
         "cangku.png": storehouse,
-        "xuanze_1.png": lambda: caption("操作方式"),
-        "xuanze_2.png": lambda: caption("声音"),
+        "xuanze_1.png": lambda: caption(T("settings.controls")),
+        "xuanze_2.png": lambda: caption(T("settings.sound")),
         "loading_1.png": loading_frame,
         "loading_2.png": loading_bar,
         "ylq.png": collected_stamp,
-        "shengli.png": lambda: title_banner(256, 72, "任务成功", 61, seal_text="胜"),
-        "tongguan.png": lambda: title_banner(256, 72, "全部通关", 62, seal_text="全"),
+        "shengli.png": lambda: title_banner(256, 72, T("banner.success"), 61, seal_text=T("banner.success.seal")),
+        "tongguan.png": lambda: title_banner(256, 72, T("banner.all_clear"), 62, seal_text=T("banner.all_clear.seal")),
         "sl_14.png": price_caption,
         "wancheng.png": lambda: achievement_star(True),
         "weiwancheng.png": lambda: achievement_star(False),
         "erji.png": prize_panel,
         "dc_9.png": shop_background,
-        "dc_1.png": lambda: title_banner(180, 64, "商城", 63, seal_text="店"),
+        "dc_1.png": lambda: title_banner(180, 64, T("shop.title"), 63, seal_text=T("shop.title.seal")),
         "neili.png": inner_force_plate,
         "dc_2.png": darts_offer,
     }
@@ -453,13 +459,13 @@ def pictures():
         out[name] = (lambda n=name: level_button(n))
     for total in (12, 28, 44, 63, 86):
         out[f"suo{total}.png"] = (lambda t=total: gate_lock(t))
-    for met_name, missed_name, text in ACHIEVEMENTS:
-        out[met_name] = (lambda t=text: achievement_banner(t, True))
-        out[missed_name] = (lambda t=text: achievement_banner(t, False))
+    for met_name, missed_name, key in ACHIEVEMENTS:
+        out[met_name] = (lambda k=key: achievement_banner(T(k), True))
+        out[missed_name] = (lambda k=key: achievement_banner(T(k), False))
     for name, kind, amount in PRIZES:
         out[name] = (lambda k=kind, a=amount: prize_icon(k, a))
-    for name, icon, label in SKILL_PANELS:
-        out[name] = (lambda i=icon, l=label: skill_panel(i, l))
+    for name, icon in SKILL_PANELS:
+        out[name] = (lambda i=icon: skill_panel(i, T(f"shop.skill.{i}")))
     for i in range(5):
         out[f"dc_{13 + i}.png"] = (lambda i=i: grade_pip(i))
     return out

@@ -78,7 +78,9 @@ def seal(pic, cx, cy, size, text, seed, colour=SEAL, paper=PARCHMENT, round_=Fal
         pic.rrect((box[0] + size * 0.07, box[1] + size * 0.07, box[2] - size * 0.07, box[3] - size * 0.07),
                   size * 0.08, outline=rgba(paper, 230), width=max(1.0, size * 0.04))
     n = len(text)
-    if n == 1:
+    if n == 0:
+        pass  # an emblem without characters (the English pictures)
+    elif n == 1:
         pic.text((cx, cy), text, size * 0.66, rgba(paper, 240))
     elif n == 2:
         pic.text((cx, cy - size * 0.2), text[0], size * 0.38, rgba(paper, 240))
@@ -122,7 +124,8 @@ STYLES = {
     "paper": (PARCHMENT, PARCHMENT_DARK, INK, INK, None),
     "ink": (INDIGO_LIGHT, NIGHT, GOLD, PARCHMENT, NIGHT),
     "jade": (shade(JADE, 1.1), shade(JADE, 0.55), INK, WHITE, shade(JADE, 0.4)),
-    "grey": (shade(GREY, 1.15), GREY_DARK, shade(GREY_DARK, 0.6), shade(PARCHMENT, 0.9), GREY_DARK),
+    # the label's outline is darker than the face so the pale label reads at 4.5:1 or better
+    "grey": (shade(GREY, 1.15), GREY_DARK, shade(GREY_DARK, 0.6), shade(PARCHMENT, 0.9), shade(GREY_DARK, 0.55)),
 }
 
 
@@ -183,7 +186,8 @@ def round_button(d, icon, pressed=False, rim=GOLD, face=(INDIGO_LIGHT, NIGHT), i
     col = shade(icon_colour, 0.8) if pressed else icon_colour
     icon(pic, c + off * 0.5, c + off, c - inner - d * 0.06, col)
     if label:
-        pic.text((c, d - inner - d * 0.12 + off), label, d * 0.17, rgba(PARCHMENT), stroke=1, stroke_fill=rgba(NIGHT))
+        pic.text((c, d - inner - d * 0.12 + off), label, d * 0.17, rgba(PARCHMENT), stroke=1, stroke_fill=rgba(NIGHT),
+                 max_w=d * 0.72)
     if not pressed:
         pic.ellipse((d * 0.22, inner + 1, d * 0.78, d * 0.42), fill=(255, 255, 255, 34))
     return pic.final()

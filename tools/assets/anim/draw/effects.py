@@ -118,13 +118,14 @@ def skill_band_sheet(sheet):
 @texture("jineng_2.png")
 def skill_title_sheet(sheet):
     c = P.Canvas(420, 190, origin=(210, 95))
-    c.glow(lambda g: g.text(0, 0, "雷劫", 120, (255, 210, 90)), 6, 0.8)
-    c.text(0, 0, "雷劫", 120, P.GOLD, stroke=5, stroke_fill=P.INK)
-    c.text(-3, -3, "雷劫", 120, (255, 236, 170))
+    title = P.lang.T("effect.thunder")
+    c.glow(lambda g: g.text(0, 0, title, 120, (255, 210, 90), max_w=390), 6, 0.8)
+    c.text(0, 0, title, 120, P.GOLD, stroke=5, stroke_fill=P.INK, max_w=390)
+    c.text(-3, -3, title, 120, (255, 236, 170), max_w=390)
     sheet.add("title", c.image(), (210, 95))
     s = P.Canvas(60, 60, origin=(30, 30))
     s.rect(-24, -24, 24, 24, fill=P.SEAL, outline=(120, 20, 16), width=2, radius=4)
-    s.text(0, 1, "忍", 36, P.PARCH)
+    s.text(0, 1, P.lang.T("effect.thunder.seal"), 36, P.PARCH)
     sheet.add("seal", s.image(), (30, 30))
 
 
@@ -186,8 +187,9 @@ def slash_sheet(sheet):
         c.ellipse(0, 0, 30 * t + 10, 18 * t + 8, fill=P.BLOOD)
         sheet.add(f"splat_{k}", c.image(), (130, 100))
     c = P.Canvas(150, 150, origin=(75, 75))
-    c.glow(lambda g: g.text(0, 0, "杀", 110, (255, 80, 60)), 5, 0.7)
-    c.text(0, 0, "杀", 110, (250, 244, 232), stroke=4, stroke_fill=(90, 10, 10))
+    word = P.lang.T("effect.kill")
+    c.glow(lambda g: g.text(0, 0, word, 110, (255, 80, 60), max_w=136), 5, 0.7)
+    c.text(0, 0, word, 110, (250, 244, 232), stroke=4, stroke_fill=(90, 10, 10), max_w=136)
     sheet.add("kanji", c.image(), (75, 75))
 
 

@@ -5,8 +5,14 @@ any per-pixel Python. Coordinates are in final cell pixels, optionally through a
 unit scale so figure code can work in "screen points" around a reference point.
 """
 import math
+import os
 import random
+import sys
 from PIL import Image, ImageDraw, ImageFilter, ImageFont, ImageChops
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                "text"))
+import lang  # noqa: E402
 
 SS = 3
 FONT_PATH = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
@@ -137,7 +143,14 @@ class Canvas:
         if fill is not None:
             self.d.rounded_rectangle(box, radius=self.L(radius), fill=rgba(fill))
 
-    def text(self, x, y, s, size, fill, anchor="mm", stroke=0, stroke_fill=None, spacing=4):
+    def text(self, x, y, s, size, fill, anchor="mm", stroke=0, stroke_fill=None, spacing=4, max_w=None):
+        """max_w: the widest the text may be (points); a longer text is drawn smaller until it fits."""
+        lang.check_drawn(s)
+        if not s:
+            return  # a seal without characters (the English pictures)
+        if max_w is not None:
+            while size > 6 and max(font(self.L(size)).getlength(line) for line in s.split("\n")) > self.L(max_w):
+                size -= 1
         f = font(self.L(size))
         self.d.text(self.P(x, y), s, font=f, fill=rgba(fill), anchor=anchor,
                     stroke_width=int(self.L(stroke)) if stroke else 0,
@@ -220,8 +233,11 @@ def lightning(r, x0, y0, x1, y1, jag, segs):
 
 
 def wrap_text(s, size, max_w):
-    """Greedy line wrap for CJK text (any character may end a line; punctuation stays attached)."""
+    """Greedy line wrap: by words for text with spaces and no CJK (English), else by characters
+    (any character may end a line; punctuation stays attached)."""
     f = font(size)
+    if " " in s and not lang._CJK.search(s):
+        return _wrap_words(s, f, max_w)
     lines, cur = [], ""
     no_start = "，。！？、：；）》」"
     for ch in s:
@@ -236,6 +252,21 @@ def wrap_text(s, size, max_w):
         else:
             cur = trial
     if cur:
+        lines.append(cur)
+    return lines
+
+
+def _wrap_words(s, f, max_w):
+    lines = []
+    for paragraph in s.split("\n"):
+        cur = ""
+        for word in paragraph.split(" "):
+            trial = f"{cur} {word}" if cur else word
+            if f.getlength(trial) > max_w and cur:
+                lines.append(cur)
+                cur = word
+            else:
+                cur = trial
         lines.append(cur)
     return lines
 

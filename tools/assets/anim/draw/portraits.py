@@ -14,7 +14,7 @@ LINE = 27
 
 def pages(speaker):
     out = {}
-    with open(os.path.join(HERE, "dialogue_pages.txt"), encoding="utf-8") as fh:
+    with open(os.path.join(HERE, P.lang.pick("dialogue_pages.txt", "dialogue_pages.en.txt")), encoding="utf-8") as fh:
         for line in fh:
             line = line.strip()
             if not line or line.startswith("#"):
@@ -128,7 +128,7 @@ def _man(c, mouth, eyes):
     c.line([(88, 192), (115, 272)], robe_d, 6)
     c.line([(142, 192), (115, 272)], robe_d, 6)
     c.ellipse(60, 236, 12, 12, fill=P.PARCH, outline=P.OUTLINE, width=1.5)
-    c.text(60, 237, "忍", 15, P.INK)
+    c.text(60, 237, P.lang.T("portrait.seal"), 15, P.INK)
     c.rect(100, 166, 130, 200, fill=skin_d)
     c.ellipse(115, 120, 47, 51, fill=skin, outline=P.OUTLINE, width=2)
     # grey hair with a topknot, dark headband with a steel plate

@@ -148,7 +148,7 @@ def _plaque(w, h, text, size, pressed=False):
     if not pressed:
         c.rect(4, 4, w - 4, h * 0.45, fill=P.lighter(face, 0.18), radius=9)
     c.rect(5, 5 + (2 if pressed else 0), w - 5, h - 5 + (2 if pressed else 0), outline=P.GOLD, width=1.2, radius=9)
-    c.text(w / 2, h / 2 + (2 if pressed else 0), text, size, P.PARCH, stroke=1.5, stroke_fill=P.INK)
+    c.text(w / 2, h / 2 + (2 if pressed else 0), text, size, P.PARCH, stroke=1.5, stroke_fill=P.INK, max_w=w - 20)
     return c.image(), ((w + 12) / 2, (h + 12) / 2)
 
 
@@ -156,7 +156,7 @@ def _icon_button(label, icon, w=60, h=45):
     c = P.Canvas(w, h)
     c.rect(2, 2, w - 2, h - 2, fill=P.PARCH, outline=P.INK, width=1.5, radius=8)
     icon(c, w / 2, 17)
-    c.text(w / 2, h - 9, label, 12, P.INK)
+    c.text(w / 2, h - 9, label, 12, P.INK, max_w=w - 8)
     return c.image()
 
 
@@ -179,15 +179,17 @@ def _question(c, x, y):
 def cover_parts(sheet):
     # title calligraphy
     c = P.Canvas(460, 170, origin=(230, 80))
-    c.glow(lambda g: g.text(0, -10, "无声花瓣", 88, (255, 200, 120)), 8, 0.6)
-    c.text(0, -10, "无声花瓣", 88, (250, 240, 220), stroke=5, stroke_fill=P.INK)
+    name = P.lang.T("title.name")
+    c.glow(lambda g: g.text(0, -10, name, 88, (255, 200, 120), max_w=360), 8, 0.6)
+    c.text(0, -10, name, 88, (250, 240, 220), stroke=5, stroke_fill=P.INK, max_w=360)
     c.rect(182, -62, 228, -16, fill=P.SEAL, radius=5)
-    c.text(205, -39, "忍", 32, P.PARCH)
-    c.text(0, 62, "S I L E N T   P E T A L", 22, P.AMBER_LIGHT, stroke=2, stroke_fill=P.INK)
+    c.text(205, -39, P.lang.T("title.seal"), 32, P.PARCH)
+    if not P.lang.english():  # the English title already says it
+        c.text(0, 62, "S I L E N T   P E T A L", 22, P.AMBER_LIGHT, stroke=2, stroke_fill=P.INK)
     sheet.add("title", c.image(), (230, 80))
-    img, a = _plaque(166, 56, "开始游戏", 30)
+    img, a = _plaque(166, 56, P.lang.T("menu.start"), 30)
     sheet.add("start", img, a)
-    img, a = _plaque(166, 56, "开始游戏", 30, pressed=True)
+    img, a = _plaque(166, 56, P.lang.T("menu.start"), 30, pressed=True)
     sheet.add("start_down", img, a)
     # the bar: a wooden strip with three icons, rolled out from the roller on the left
     W, Hh = 350, 58
@@ -198,8 +200,10 @@ def cover_parts(sheet):
         c.line([(x, 8), (x + 8, Hh - 4)], P.WOOD_DARK, 1)
     strip = c.image()
     # icon centres: the zones' centres in screen x minus the bar's left edge (20)
-    for (label, icon, cx) in (("设置", _gear, 56 - 20), ("关于", _info, 148 - 20), ("帮助", _question, 246 - 20)):
-        ic = _icon_button(label, icon, 60 if label != "帮助" else 70)
+    # widths: the menu's touch zones
+    for (key, icon, cx, w) in (("menu.settings", _gear, 56 - 20, 60), ("menu.about", _info, 148 - 20, 60),
+                               ("menu.help", _question, 246 - 20, 70)):
+        ic = _icon_button(P.lang.T(key), icon, w)
         strip.alpha_composite(ic, (int(cx - ic.size[0] / 2), int(Hh / 2 + 2 - ic.size[1] / 2 + 2)))
     sheet.add("bar", strip, (0, (Hh + 4) / 2), trim=False)
     steps = 8
@@ -308,10 +312,11 @@ def pause_sheet(sheet):
     c.rect(-11, PAUSE_H + 17, 11, PAUSE_H + 24, fill=P.GOLD, outline=P.INK, width=1, radius=3)
     sheet.add("roller", c.image(), (11, (PAUSE_H + 24) / 2))
     c = P.Canvas(220, 110, origin=(110, 55))
-    c.glow(lambda g: g.text(0, 0, "暂停", 72, (255, 220, 150)), 6, 0.6)
-    c.text(0, 0, "暂停", 72, P.PARCH, stroke=4, stroke_fill=P.INK)
+    title = P.lang.T("pause.title")
+    c.glow(lambda g: g.text(0, 0, title, 72, (255, 220, 150), max_w=150), 6, 0.6)
+    c.text(0, 0, title, 72, P.PARCH, stroke=4, stroke_fill=P.INK, max_w=150)
     c.rect(80, -30, 108, -2, fill=P.SEAL, radius=4)
-    c.text(94, -16, "忍", 19, P.PARCH)
+    c.text(94, -16, P.lang.T("pause.seal"), 19, P.PARCH)
     sheet.add("title", c.image(), (110, 55))
 
 
@@ -360,7 +365,8 @@ def _option_sheet(sheet, label, icon):
         c.rect(-W / 2 + 2, -H / 2 + 2, W / 2 - 2, H / 2 - 2, fill=P.PARCH if chosen else P.PARCH2,
                outline=P.SEAL if chosen else P.INK, width=3 if chosen else 2, radius=12)
         icon(c, -28, -4)
-        c.text(28, -4, label, 30, P.INK if chosen else (100, 86, 66))
+        # the option not chosen is quieter, yet still reads on its darker paper (4.5:1 or better)
+        c.text(28, -4, label, 30, P.INK if chosen else (78, 64, 46), max_w=W / 2 - 14)  # clear of the icon
         if chosen:
             c.rect(W / 2 - 32, H / 2 - 32, W / 2 - 8, H / 2 - 8, fill=P.SEAL, radius=4)
             c.line([(W / 2 - 27, H / 2 - 20), (W / 2 - 21, H / 2 - 14), (W / 2 - 12, H / 2 - 27)], P.PARCH, 2.5)
@@ -369,9 +375,9 @@ def _option_sheet(sheet, label, icon):
         sheet.add(f"opt_{state}", c.image(), (12 + W / 2, 12 + H / 2))
 
 
-for _name, _label, _icon in (("an_dianji.png", "点击", _icon_tap), ("an_yaogan.png", "摇杆", _icon_stick),
-                             ("an_kaiyin.png", "开", _icon_on), ("an_guanyin.png", "关", _icon_off)):
-    texture(_name)(lambda sheet, l=_label, i=_icon: _option_sheet(sheet, l, i))
+for _name, _key, _icon in (("an_dianji.png", "option.tap", _icon_tap), ("an_yaogan.png", "option.joystick", _icon_stick),
+                           ("an_kaiyin.png", "option.on", _icon_on), ("an_guanyin.png", "option.off", _icon_off)):
+    texture(_name)(lambda sheet, k=_key, i=_icon: _option_sheet(sheet, P.lang.T(k), i))
 
 
 # ----------------------------------------------------------------- level-select map
@@ -534,12 +540,12 @@ def login_sheet(sheet):
     for d, x in enumerate(DAY_X):
         c.rect(x - 46, -66, x + 46, 66, fill=P.PARCH, outline=P.INK, width=1.5, radius=8)
         c.rect(x - 46, -66, x + 46, -40, fill=P.PARCH2, radius=8)
-        c.text(x, -52, f"第{d + 1}天", 17, P.INK)
+        c.text(x, -52, P.lang.T("login.day", n=d + 1), 17, P.INK, max_w=88)
         for k in range(min(d + 1, 4)):
             cx, cy = x - 3 * k + 4, 6 - 5 * k
             c.ellipse(cx, cy, 15, 10, fill=P.GOLD, outline=P.INK, width=1.2)
             c.ellipse(cx, cy, 6, 4, fill=(200, 140, 40))
-        c.text(x, 48, f"{REWARDS[d]}内力", 16, P.SEAL)
+        c.text(x, 48, P.lang.T("login.chi", n=REWARDS[d]), 16, P.SEAL, max_w=88)
     sheet.add("strip", c.image(), (W / 2, H / 2))
     for k in range(3):
         c = P.Canvas(120, 160, origin=(60, 80))
