@@ -4,8 +4,9 @@ The buttons, the joystick and the HUD are drawn over the map, and taps in the to
 of the screen never reach it (tap-to-move). An exit, a patrol point or a tile a boss can walk onto
 that ends up under one of them is hidden or cannot be tapped. Each such place is checked as the
 screen shows it when the ninja stands there (the camera centred on it, clamped at the map's edges;
-maps are one screen wide, so only the height scrolls), as the 40-point tile it occupies, against
-the rectangles below in both control modes. The rectangles are the pictures' sizes from resources/
+maps are one screen wide, so only the height scrolls), against the rectangles below in both control
+modes: the door picture or the 40-point tile it occupies against the pictures, the tile (where a tap
+lands) against the tap bands. The rectangles are the pictures' sizes from resources/
 around the centres the level code places them at (XControlLayer.cpp, GameConstruction.cpp,
 HRocker's resting point, the tap bands in GameMove.cpp).
 """
@@ -14,6 +15,7 @@ import struct
 import unittest
 from collections import deque
 
+from test_anim import load, piece_box
 from test_maps import RES, SCREEN_H, SCREEN_W, LevelInfo, first_screen, load_tables
 
 W, H = SCREEN_W, SCREEN_H
@@ -75,11 +77,19 @@ def overlaps(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
-def screen_tile(m, x, y):
-    """The tile around map point (x, y) as the screen shows it with the camera centred there."""
+def screen_tile(m, x, y, size=TILE):
+    """The square of `size` around map point (x, y) as the screen shows it with the camera
+    centred there."""
     cy = min(int(max(y, H / 2)), m.H - H / 2)
     sy = y - (cy - H / 2)
-    return (x - TILE / 2, sy - TILE / 2, x + TILE / 2, sy + TILE / 2)
+    return (x - size / 2, sy - size / 2, x + size / 2, sy + size / 2)
+
+
+def door_size():
+    """The escape steps as drawn: the widest extent of "taijie.ani" around its point."""
+    ani = load("taijie.ani")
+    boxes = [piece_box(ani, p) for s in ani.actions[0].slots for p in ani.frames[s.frame].pieces]
+    return max(max(b[2] for b in boxes) - min(b[0] for b in boxes), max(b[3] for b in boxes) - min(b[1] for b in boxes))
 
 
 def boss_passable(m, col, row):
@@ -112,22 +122,25 @@ def boss_route(m, start, stage):
 
 
 def places(info, m):
-    """(label, map point, whole tile?) of every exit, patrol point and boss tile of a map. Exits and
-    patrol points keep their whole tile clear; a boss, which wanders, keeps the centre of every
-    tile it can walk onto clear (it turns back a few points into a closed tile)."""
+    """(label, map point, footprint) of every exit, patrol point and boss tile of a map. An exit
+    keeps the whole door picture clear and a patrol point its tile; a boss, which wanders, keeps
+    the centre of every tile it can walk onto clear (footprint None: it turns back a few points
+    into a closed tile)."""
     out = []
+    door = door_size()
     for n in (1, 2):
-        out.append((f"exit jing{n}", m.objects[f"jing{n}"], True))
+        out.append((f"exit jing{n}", m.objects[f"jing{n}"], door))
     for n in range(1, info.patrol + 1):
-        out.append((f"patrol point ai{n}", m.objects[f"ai{n}"], True))
+        out.append((f"patrol point ai{n}", m.objects[f"ai{n}"], TILE))
     bosses = ["boss1", "boss2"] if info.bosses == 2 else ["boss"]
     for name in bosses:
         for col, row in sorted(boss_route(m, m.objects[name], info.stage)):
-            out.append((f"{name}'s route at tile ({col}, {row})", m.centre(col, row), False))
+            out.append((f"{name}'s route at tile ({col}, {row})", m.centre(col, row), None))
     return out
 
 
 def covers(rect, tile, whole):
+    """Whether `rect` covers the footprint `tile` (whole) or the footprint's centre."""
     if whole:
         return overlaps(tile, rect)
     x, y = (tile[0] + tile[2]) / 2, (tile[1] + tile[3]) / 2
@@ -145,10 +158,17 @@ def problems(info, m):
     joystick, resting = resting_joystick_rect()
     left, bottom = first_screen(m)
     found = []
-    for label, (x, y), whole in places(info, m):
-        tile = screen_tile(m, x, y)
-        hits = [(what, mode) for what, mode, rect in rects if covers(rect, tile, whole)]
-        first = (x - TILE / 2 - left, y - TILE / 2 - bottom, x + TILE / 2 - left, y + TILE / 2 - bottom)
+    bands = {what for what, _, _ in BANDS}
+    for label, (x, y), size in places(info, m):
+        whole = size is not None
+        size = size or TILE
+        # What must be seen keeps its picture clear of the pictures over it; what must be tapped
+        # keeps its tile clear of the bands where taps are ignored.
+        tile = screen_tile(m, x, y, size)
+        tap_tile = screen_tile(m, x, y, TILE)
+        hits = [(what, mode) for what, mode, rect in rects
+                if covers(rect, tap_tile if what in bands else tile, whole)]
+        first = (x - size / 2 - left, y - size / 2 - bottom, x + size / 2 - left, y + size / 2 - bottom)
         if covers(resting, first, whole):
             hits.append((joystick, "joystick"))
         if hits:
