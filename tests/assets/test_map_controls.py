@@ -48,7 +48,7 @@ BANDS = [
 ]
 TILE = 40
 # The joystick's base rests here until the first touch, then shows only under the steering finger:
-# it covers what the first screen shows there.
+# it covers what the first screen shows there (the exit only opens later).
 RESTING_JOYSTICK = ("the resting joystick", "10.png", (110, 100))
 
 
@@ -169,7 +169,7 @@ def problems(info, m):
         hits = [(what, mode) for what, mode, rect in rects
                 if covers(rect, tap_tile if what in bands else tile, whole)]
         first = (x - size / 2 - left, y - size / 2 - bottom, x + size / 2 - left, y + size / 2 - bottom)
-        if covers(resting, first, whole):
+        if not label.startswith("exit") and covers(resting, first, whole):
             hits.append((joystick, "joystick"))
         if hits:
             what, mode = hits[0]
