@@ -104,6 +104,9 @@ bool ChooseG::init() {
     arrow = ActionManager::create("jiantou.ani", engine::TextureCache::load("jiantou.png"), 0);
     arrow->setLoops(-1);
     arrow->setActionSpeed(0.05f);
+    // Half size: the rows of the map leave a narrow lane above each platform, and a full-size
+    // arrow over the newest level would cover the lock or stars of the level above it.
+    arrow->setScale(kArrowScale);
     arrow->setVisible(false);
     addChild(arrow, 2);
 

@@ -19,6 +19,7 @@ public:
     static constexpr int kAwardsZ = 100;
     static constexpr float kShopDelay = 1.8f;
     static constexpr float kRevealCheck = 0.01f;
+    static constexpr float kArrowScale = 0.5f;  // the arrow over the newest level
 
     static engine::Scene* scene();
     ENGINE_CREATE(ChooseG)

@@ -76,7 +76,7 @@ protected:
 TEST_F(ChooseLevelTest, ButtonsMarksAndLocksFollowProgressAndStars) {
     // Marker points of "chooseMap.csv" for the levels checked below.
     const std::map<int, engine::Point> points = {
-        {1, {40, 82}}, {5, {484, 80}}, {6, {600, 96}}, {12, {128, 165}}, {25, {110, 418}}, {30, {630, 412}}};
+        {1, {46, 100}}, {5, {430, 100}}, {6, {526, 100}}, {12, {430, 196}}, {25, {622, 388}}, {30, {142, 388}}};
     const std::map<int, const char*> images = {{1, "x01.png"}, {5, "x01.png"}, {6, "x02.png"},
                                                {12, "x04.png"}, {25, "x02.png"}, {30, "x03.png"}};
     const std::map<int, const char*> lockImages = {
@@ -126,7 +126,7 @@ TEST_F(ChooseLevelTest, ButtonsMarksAndLocksFollowProgressAndStars) {
         EXPECT_EQ(screen->starMarks.size() + screen->locks.size(), 30u);
         if (c.locked.count(6)) {
             const engine::Point lock = screen->lockOf(6)->position();
-            EXPECT_EQ(lock, engine::Point(630, 41));
+            EXPECT_EQ(lock, engine::Point(556, 45));
         }
 
         // The newest level and the arrow wait for the map to finish drawing the way.
@@ -140,6 +140,7 @@ TEST_F(ChooseLevelTest, ButtonsMarksAndLocksFollowProgressAndStars) {
         EXPECT_TRUE(newest->isVisible());
         EXPECT_TRUE(screen->arrow->isVisible());
         EXPECT_EQ(screen->arrow->position(), newest->position() + engine::Point(30, 0));
+        EXPECT_FLOAT_EQ(screen->arrow->scale(), ChooseG::kArrowScale);
         EXPECT_FALSE(screen->isScheduled("ChooseG::updateUI"));
     }
 }
@@ -154,9 +155,9 @@ TEST_F(ChooseLevelTest, TapsAndKeysLeaveForTheRightScene) {
         int curGuan;
     };
     const Case cases[] = {
-        {"level 3 button", {262 + 30, 78 - 23}, "Loading", "tile-fade", 1.0f, 3},
-        {"level 4 button", {372 + 28, 92 - 22}, "Loading", "tile-fade", 1.0f, 4},
-        {"unopened level 6", {600 + 30, 96 - 23}, nullptr, nullptr, 0, 1},
+        {"level 3 button", {238 + 30, 100 - 23}, "Loading", "tile-fade", 1.0f, 3},
+        {"level 4 button", {334 + 28, 100 - 22}, "Loading", "tile-fade", 1.0f, 4},
+        {"unopened level 6", {526 + 30, 100 - 23}, nullptr, nullptr, 0, 1},
         {"exit button", {750, 430}, "Menu", "fade", 0.1f, 1},
         {"back key", {-1, -1}, "Menu", "fade", 0.5f, 1},
     };

@@ -22,6 +22,7 @@ STONE = (112, 116, 122)
 STONE_DARK = (70, 72, 78)
 AMBER = (242, 184, 75)
 AMBER_DARK = (190, 126, 40)
+LANTERN_LIGHT = (255, 236, 190)  # candle light: paler and yellower than the guards' red-orange fields
 BAMBOO = (74, 122, 70)
 BAMBOO_DARK = (38, 72, 44)
 INK = (43, 33, 24)
@@ -391,8 +392,8 @@ def _lantern():
     glow = t.layer()
     d = ImageDraw.Draw(glow)
     for r in range(20, 0, -1):
-        a = int(150 * (1 - r / 20) ** 1.3)
-        d.ellipse([t.s(20 - r), t.s(20 - r), t.s(20 + r), t.s(20 + r)], fill=AMBER + (a,))
+        a = int(110 * (1 - r / 20) ** 1.3)
+        d.ellipse([t.s(20 - r), t.s(20 - r), t.s(20 + r), t.s(20 + r)], fill=LANTERN_LIGHT + (a,))
     t.overlay(glow)
     # Stone lantern seen from above: square base, round hat with a lit window in the centre.
     t.rect(8, 8, 32, 32, _rgba((70, 72, 80)), outline=_rgba((30, 32, 40)), width=1)
@@ -472,7 +473,10 @@ def _canopy_shrub(v):
 
 
 def _glow(direction):
-    """Lantern light spilling onto a neighbouring tile; the lantern lies in `direction`."""
+    """Lantern light spilling onto a neighbouring tile; the lantern lies in `direction`.
+
+    A soft, round, pale pool that fades out smoothly, with a faint ring where the light thins:
+    no edge and no pattern, so it never reads as a guard's hatched, edged field of view."""
     dx, dy = DIR_OFFSET[direction]
     cx, cy = 20 + dx * TILE, 20 + dy * TILE
     t = Tile()
@@ -482,9 +486,10 @@ def _glow(direction):
     for y in range(0, n):
         for x in range(0, n):
             dist = math.hypot(x / SS - cx, y / SS - cy)
-            a = 1 - dist / 66.0
+            a = 1 - dist / 58.0
             if a > 0:
-                px[x, y] = AMBER + (int(120 * a ** 1.6),)
+                ring = math.exp(-((dist - 40.0) / 5.0) ** 2)
+                px[x, y] = LANTERN_LIGHT + (int(92 * a ** 1.8 + 26 * ring * a),)
     t.overlay(lay)
     return t.finish()
 

@@ -8,15 +8,21 @@ from PIL import Image
 from paint import AMBER, INK, SEAL, SEAL_DARK, WHITE, Pic, mix, rgba, shade
 
 CONE_LONG, CONE_WIDE = 130, 100
-CONE_LIGHT = (255, 238, 170)
+CONE_FILL = (255, 150, 84)      # a warm alarm red-orange, nothing like the lanterns' pale pools
+CONE_HATCH = (255, 214, 170)
+CONE_EDGE = (255, 226, 196)
+CONE_HATCH_PERIOD, CONE_HATCH_WIDTH = 9, 3
+CONE_EDGE_WIDTH = 2
 
 
 @functools.lru_cache(maxsize=None)
 def cone_right():
     """shiyer.png: the guard stands on the left edge looking right along row 50.
 
-    The detection test uses the whole shown rectangle, so the tint covers the whole picture:
-    even across, a little stronger near the guard and along the line of sight.
+    The detection test uses the whole shown rectangle, so the tint covers the whole picture. The
+    field is hatched with diagonal bands and edged with a light line, so it reads as a field of
+    view (not as light on the floor) whatever the hue looks like to the player; the game shows a
+    sub-rectangle, so the edge shows wherever the field reaches its full extent.
     """
     w, h = CONE_LONG, CONE_WIDE
     img = Image.new("RGBA", (w, h))
@@ -25,9 +31,18 @@ def cone_right():
         t = x / (w - 1)
         for y in range(h):
             centre = 1 - abs(y + 0.5 - h / 2) / (h / 2)
-            a = 96 - 38 * t + 14 * centre * centre
-            c = mix(CONE_LIGHT, (255, 214, 120), t * 0.6)
-            px[x, y] = c + (int(a),)
+            edge = min(x, y, w - 1 - x, h - 1 - y) < CONE_EDGE_WIDTH
+            # Everything stays see-through (the ninja must show through a field), and every
+            # part is a little stronger next to the guard than at the far end.
+            if edge:
+                px[x, y] = CONE_EDGE + (int(196 - 20 * t),)
+                continue
+            hatched = (x + y) % CONE_HATCH_PERIOD < CONE_HATCH_WIDTH
+            a = 112 - 30 * t + 14 * centre * centre
+            if hatched:
+                px[x, y] = CONE_HATCH + (int(a + 68),)
+            else:
+                px[x, y] = CONE_FILL + (int(a),)
     return img
 
 

@@ -198,14 +198,18 @@ def level_button(name):
 
 
 def gate_lock(total):
-    """suo%d.png: a lock showing the star total that opens the gate level."""
+    """suo%d.png: a lock showing the star total that opens the gate level.
+
+    The lock is centred 55 (level 12: 50) points below the level's marker, whose button is 46
+    tall: everything is drawn in the picture's top 41 rows so it covers the level's own platform
+    and nothing of the row below; the bottom of the picture stays empty."""
     w, h = 60, 72
     pic = Pic(w, h)
-    icons.lock(pic, w / 2, 32, 27)
-    pic.rrect((6, 48, w - 6, h - 1), 8, fill=rgba(INK))
-    pic.rrect((7.5, 49.5, w - 7.5, h - 2.5), 7, fill=rgba(NIGHT))
-    icons.star(pic, 18, 60, 7.5, rgba(GOLD), outline=rgba(INK), width=0.8)
-    pic.text((38, 60), str(total), 16, rgba(WHITE), stroke=1.2, stroke_fill=rgba(INK))
+    icons.lock(pic, w / 2, 18, 19)
+    pic.rrect((5, 25, w - 5, 41), 7, fill=rgba(INK))
+    pic.rrect((6.5, 26.5, w - 6.5, 39.5), 6, fill=rgba(NIGHT))
+    icons.star(pic, 17, 33, 6, rgba(GOLD), outline=rgba(INK), width=0.8)
+    pic.text((37, 33), str(total), 14, rgba(WHITE), stroke=1.2, stroke_fill=rgba(INK))
     return pic.final()
 
 

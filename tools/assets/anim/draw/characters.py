@@ -1,6 +1,6 @@
 """Sheets of the animated characters: ninja, guard, bosses, the loading runner, the afterimage."""
 import math
-from PIL import Image
+from PIL import Image, ImageFilter
 
 from textures import texture
 from . import paint as P
@@ -154,12 +154,32 @@ def _lying_set(style, scale):
     ]
 
 
-def _views_with_mirror(sheet, prefix, poses_by_view, style, scale):
+def _views_with_mirror(sheet, prefix, poses_by_view, style, scale, rim=False):
     """Adds cells prefix_{d,u,r,l}_{i}; the left view is the mirrored profile."""
     for v in ("d", "u", "r"):
         for i, ps in enumerate(poses_by_view[v]):
             rendered = F.render(style, ps, scale)
+            if rim:
+                rendered = _rimmed(rendered)
             _add(sheet, f"{prefix}_{v}_{i}", rendered, mirror_as=f"{prefix}_l_{i}" if v == "r" else None)
+
+
+NINJA_RIM = (214, 236, 255)
+
+
+def _rimmed(rendered, width=1.6):
+    """The figure with a pale rim round its silhouette: a dark-clad ninja on a dark floor would
+    otherwise be a shadow among shadows."""
+    img, (ax, ay) = rendered
+    pad = 3
+    big = Image.new("RGBA", (img.size[0] + 2 * pad, img.size[1] + 2 * pad))
+    big.alpha_composite(img, (pad, pad))
+    solid = big.getchannel("A").point(lambda a: 255 if a >= 64 else 0)
+    grown = solid.filter(ImageFilter.GaussianBlur(width)).point(lambda a: min(255, a * 3))
+    rim = Image.new("RGBA", big.size, NINJA_RIM + (0,))
+    rim.putalpha(grown.point(lambda a: int(a * 0.92)))
+    rim.alpha_composite(big)
+    return rim, (ax + pad, ay + pad)
 
 
 @texture("zhujiao.png")
@@ -167,12 +187,12 @@ def ninja_sheet(sheet):
     st, sc = F.NINJA, NINJA_SCALE
     stand = {v: [pose(v, None), pose(v, None, bob=0.5, scarf_wave=0.9)] for v in "dur"}
     walk = {v: [pose(v, i * TAU / 6) for i in range(6)] for v in "dur"}
-    _views_with_mirror(sheet, "stand", stand, st, sc)
-    _views_with_mirror(sheet, "walk", walk, st, sc)
-    _views_with_mirror(sheet, "strike", _strike_poses(), st, sc)
-    _views_with_mirror(sheet, "throw", _throw_poses(), st, sc)
+    _views_with_mirror(sheet, "stand", stand, st, sc, rim=True)
+    _views_with_mirror(sheet, "walk", walk, st, sc, rim=True)
+    _views_with_mirror(sheet, "strike", _strike_poses(), st, sc, rim=True)
+    _views_with_mirror(sheet, "throw", _throw_poses(), st, sc, rim=True)
     for i, r in enumerate(_lying_set(st, sc)):
-        _add(sheet, f"down_{i}", r)
+        _add(sheet, f"down_{i}", _rimmed(r))
 
 
 @texture("loading.png")

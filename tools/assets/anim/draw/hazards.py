@@ -53,6 +53,10 @@ def laser_emitter_sheet(sheet):
 
 # ----------------------------------------------------------------- electric emitter and bolt
 
+SPARK_CORE = (255, 255, 255)
+SPARK_HALO = (160, 238, 255)
+
+
 @texture("dianliujg.png")
 def electric_emitter_sheet(sheet):
     c, a = _cv(48, 60, 24, 36)
@@ -68,12 +72,14 @@ def electric_emitter_sheet(sheet):
         c, a = _cv(60, 60, 30, 36)
         r = P.rng(300 + k)
         strength = 0.3 + 0.23 * k
+        # Thick white-hot arcs in a dense cyan halo: bright enough to read on the night floor.
         for _ in range(2 + k):
             y0 = r.uniform(-20, 4)
             side = r.choice((-1, 1))
             pts = P.lightning(r, 0, y0, side * r.uniform(9, 16), y0 + r.uniform(4, 12), 3, 4)
-            c.glow(lambda g: g.line(pts, (120, 200, 255), 3), 2, 0.9)
-            c.line(pts, (235, 250, 255), 0.9)
+            c.glow(lambda g: g.line(pts, SPARK_HALO, 4), 1.0, 1.0)
+            c.line(pts, SPARK_HALO, 3.6)
+            c.line(pts, SPARK_CORE, 2.0)
         c.glow(lambda g: g.ellipse(0, 16, 4 + 4 * strength, 4 + 4 * strength, fill=(140, 210, 255)), 2.5, strength)
         sheet.add(f"arc_{k}", c.image(), a)
 
@@ -229,6 +235,8 @@ def egg_sheet(sheet):
 CAM_SCALE = 0.8
 SECTORS = {  # seen sector of each action's resting view, as (from, to) in degrees, 0 up, clockwise
     "up": (-26.4, 26.4), "downright": (92.2, 139.2), "downleft": (-139.2, -91.7), "down": (146.1, 213.9)}
+CAMERA_FIELD = (70, 150, 255)
+CAMERA_EDGE = (140, 190, 255)
 HEADS = [0, 30, 60, 90, 115, 135, 160, 180, 200, 225, 245, 270, 300, 330]
 
 
@@ -257,24 +265,31 @@ def camera_sheet(sheet):
         cv = P.Canvas(int(2 * R * u + 8), int(2 * R * u + 8), origin=(R * u + 4, R * u + 4), unit=u)
         pts = [(0, 0)] + [(R * math.sin(math.radians(a0 + (a1 - a0) * i / 24)),
                            -R * math.cos(math.radians(a0 + (a1 - a0) * i / 24))) for i in range(25)]
+        # A plain, cool, darker field with a solid edge: a guard's field is warm, lighter and
+        # hatched, so the two stay apart in lightness and pattern, not only in hue.
         fill = cv.sub()
-        fill.poly(pts, fill=(255, 120, 80))
-        cv.paste_layer(fill, 0.22)
+        fill.poly(pts, fill=CAMERA_FIELD)
+        cv.paste_layer(fill, 0.27)
         edge = cv.sub()
-        edge.line(pts + [(0, 0)], (255, 170, 120), 1.0)
-        cv.paste_layer(edge, 0.55)
+        edge.line(pts + [(0, 0)], CAMERA_EDGE, 1.6)
+        cv.paste_layer(edge, 0.9)
         sheet.add(f"sector_{name}", cv.image(), (R * u + 4, R * u + 4))
 
 
 # ----------------------------------------------------------------- escape steps
+
+DOOR_FRAME = (246, 226, 170)
+
 
 @texture("taijie.png")
 def steps_sheet(sheet):
     for k in range(8):
         c, a = _cv(56, 56, 28, 28)
         glow = 0.55 + 0.45 * math.sin(k * TAU / 8)
-        c.glow(lambda g: g.rect(-22, -22, 22, 22, fill=P.AMBER, radius=4), 3 + 2 * glow, 0.45 + 0.4 * glow)
-        c.rect(-20, -20, 20, 20, fill=P.STONE_DARK, outline=P.OUTLINE, width=1.2, radius=3)
+        c.glow(lambda g: g.rect(-22, -22, 22, 22, fill=DOOR_FRAME, radius=4), 3 + 2 * glow, 0.5 + 0.4 * glow)
+        # A light stone frame round the dark pit: the door's outline shows on any floor.
+        c.rect(-22.5, -22.5, 22.5, 22.5, fill=DOOR_FRAME, radius=4)
+        c.rect(-19, -19, 19, 19, fill=P.STONE_DARK, outline=P.OUTLINE, width=1.0, radius=3)
         for i in range(5):
             y0 = -16 + i * 6.5
             w = 15 - i * 1.6

@@ -414,8 +414,10 @@ def _path_points(a, b):
     pts = []
     for i in range(41):
         t = i / 40
-        bend = math.sin(t * math.pi) * 10 * (1 if (x1 - x0) >= 0 else -1)
-        x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t - bend
+        # sag below the straight line (picture y grows downwards): the number plaques sit above
+        # it at the upper left of each platform
+        bend = math.sin(t * math.pi) * 10
+        x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t + bend
         # the road runs between the platforms, never over them
         if max(abs(x - x0), abs(y - y0)) > 35 and max(abs(x - x1), abs(y - y1)) > 35:
             pts.append((x, y))
@@ -454,8 +456,8 @@ def map_sheet(sheet):
         _dashes(base, _path_points(marker_centre(n), marker_centre(n + 1)), (150, 126, 92), 2.2)
     for n in range(1, 31):
         x, y = marker_centre(n)
+        _number_plaque(base, x, y, n)
         base.rect(x - 32, y - 32, x + 32, y + 32, fill=(200, 180, 136), outline=(140, 112, 76), width=1.5, radius=10)
-        base.text(x - 40, y - 22, str(n), 14, (110, 86, 56), anchor="rm")
     base.rect(8, 8, W - 8, H - 8, outline=P.INK, width=2.5, radius=6)
     base.rect(14, 14, W - 14, H - 14, outline=P.SEAL, width=1.2, radius=4)
     sheet.add("map", base.image(), (400, 240), trim=False)
@@ -494,6 +496,18 @@ def map_sheet(sheet):
         c = P.Canvas(100, 100, origin=(50, 50))
         _lit_platform(c, 0, 0, k)
         sheet.add(f"lit_{k}", c.image(), (50, 50))
+
+
+PLAQUE_W, PLAQUE_H = 26, 24     # the part of the tab outside the platform
+
+
+def _number_plaque(c, x, y, n):
+    """The level's number on a seal-red tab fixed to the upper left of its platform (x, y its
+    centre): outside the button, which covers the platform's top, and outside the lock and the
+    stars, which hang over and below it, so every number reads on the map whatever is open."""
+    right, top = x - 32, y - 32          # the platform's left edge and top
+    c.rect(right - PLAQUE_W, top, right + 10, top + PLAQUE_H, fill=P.SEAL, outline=P.INK, width=1.5, radius=6)
+    c.text(right - PLAQUE_W / 2, top + PLAQUE_H / 2, str(n), 17, (255, 246, 226), anchor="mm")
 
 
 def _lit_platform(c, x, y, k):
