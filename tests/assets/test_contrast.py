@@ -11,9 +11,6 @@ import unittest
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PROBE = os.path.join(REPO, "tools", "assets", "text", "contrast.py")
 
-# The level numbers float beside their tiles on the level-select map; they get plates of their own
-# when the map is laid out anew, and are rated then.
-NOT_YET_RATED = {"damap.png"}
 # Texts drawn over transparency: what is behind them is the screen under the picture (the logo's
 # white page, the paper a caption or stamp is laid on) or the letters of their own title (glows).
 OPEN = {"logo1.png", "sl_14.png", "ylq.png", "cisha.png", "fm_1.png", "jineng_2.png", "zanting.png"}
@@ -36,8 +33,6 @@ class TextContrast(unittest.TestCase):
             self.assertGreater(len(rows), 100, "the probe sees the texts")
             for value, picture, text in rows:
                 with self.subTest(lang=lang, picture=picture, text=text):
-                    if picture in NOT_YET_RATED:
-                        continue
                     if value is None:
                         self.assertIn(picture, OPEN, "a text over transparency: rate it on its backdrop")
                     else:
