@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
     const char* program = argc > 0 ? argv[0] : "silentpetal";
     host::ParseResult parsed = host::parseOptions(argc, argv);
-    if (parsed.error.empty() && !parsed.help) {
+    if (parsed.error.empty() && !parsed.help && !parsed.version) {
         const host::ResourceChoice resources = host::chooseResourceRoot(parsed.options.resourcesDir, program);
         parsed.error = resources.error;
         engine::Files::setResourceRoot(resources.root);
@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n\n%s", program, parsed.error.c_str(), host::usageText(program).c_str());
         return host::kUsageExit;
     }
-    if (parsed.help) {
-        std::fputs(host::usageText(program).c_str(), stdout);
+    if (parsed.help || parsed.version) {
+        std::fputs((parsed.help ? host::usageText(program) : host::versionText()).c_str(), stdout);
         return 0;
     }
 

@@ -7,6 +7,10 @@
 
 #include "engine/kvstore.h"
 
+#ifndef SP_VERSION
+#define SP_VERSION "unknown"
+#endif
+
 namespace host {
 namespace {
 
@@ -66,6 +70,7 @@ private:
     }
 
     void one(std::string_view arg) {
+        if (arg == "-h") arg = "--help";  // the one short option, as most programs have it
         if (arg.size() < 3 || arg.substr(0, 2) != "--") {
             fail("unexpected argument \"" + std::string(arg) + "\"");
             return;
@@ -80,10 +85,10 @@ private:
         }
 
         Options& o = result_.options;
-        if (name == "--help" || name == "--headless") {
+        if (name == "--help" || name == "--headless" || name == "--version") {
             if (hasInline) return fail(std::string(name) + " takes no value");
             if (!once(name)) return;
-            (name == "--help" ? result_.help : o.headless) = true;
+            (name == "--help" ? result_.help : name == "--version" ? result_.version : o.headless) = true;
             return;
         }
 
@@ -148,6 +153,8 @@ private:
 
 ParseResult parseOptions(int argc, const char* const* argv) { return Parser(argc, argv).run(); }
 
+std::string versionText() { return std::string("silentpetal ") + SP_VERSION + "\n"; }
+
 std::string usageText(const char* program) {
     std::string text = "usage: ";
     text += program && *program ? program : "silentpetal";
@@ -173,7 +180,9 @@ Runs Silent Petal in a window (800 x 480, resizable). QA options:
   --tutorial STAGE        start tutorial stage STAGE (1..3) through the loading scene
   --resources DIR         resource folder (else $SILENTPETAL_RESOURCES, else ../resources next
                           to the program, else the source tree's resources/)
-  --help                  this text
+  --version               the program's name and version
+  -h, --help              this text
+Every option with a value takes it as "--option VALUE" or as "--option=VALUE".
 
 Script lines: "FRAME COMMAND ARGS"; '#' starts a comment, blank lines are ignored.
   down ID X Y [ID X Y ...]                  touches ID go down at design point (X, Y), origin

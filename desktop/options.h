@@ -32,10 +32,14 @@ struct Options {
 struct ParseResult {
     Options options;
     bool help = false;
+    bool version = false;  // --version: print versionText() and stop
     std::string error;  // empty when the command line is good
 };
 
 ParseResult parseOptions(int argc, const char* const* argv);
+
+// "silentpetal VERSION\n", the project's version.
+std::string versionText();
 
 // The --help text (also printed, after the error, for a bad command line).
 std::string usageText(const char* program);
