@@ -269,7 +269,7 @@ void writeStore(JsonWriter& out) {
 void writeHookSections(JsonWriter& out) {
     for (const std::string& name : engine::DumpHooks::sectionNames()) {
         if (std::find(std::begin(kOwnKeys), std::end(kOwnKeys), name) != std::end(kOwnKeys)) {
-            engine::log("dump: section \"%s\" has the name of a host field; skipped", name.c_str());
+            engine::logWarning("dump: section \"%s\" has the name of a host field; skipped", name.c_str());
             continue;
         }
         engine::DumpHooks::writeSection(name, out);

@@ -4,6 +4,7 @@
 
 #include "engine/files.h"
 #include "hosts.h"
+#include "log_setup.h"
 #include "options.h"
 #include "record.h"
 #include "resources.h"
@@ -46,5 +47,9 @@ int main(int argc, char** argv) {
     }
     host::Recorder* record = recorder.isOpen() ? &recorder : nullptr;
     const host::Options& options = parsed.options;
-    return options.headless ? host::runHeadless(options, script, record) : host::runWindow(options, script, record);
+    host::setUpLogging(options);
+    const int status =
+        options.headless ? host::runHeadless(options, script, record) : host::runWindow(options, script, record);
+    host::finishLogging();
+    return status;
 }

@@ -85,10 +85,13 @@ private:
         }
 
         Options& o = result_.options;
-        if (name == "--help" || name == "--headless" || name == "--version") {
+        if (name == "--help" || name == "--headless" || name == "--version" || name == "--verbose") {
             if (hasInline) return fail(std::string(name) + " takes no value");
             if (!once(name)) return;
-            (name == "--help" ? result_.help : name == "--version" ? result_.version : o.headless) = true;
+            (name == "--help"      ? result_.help
+             : name == "--version" ? result_.version
+             : name == "--verbose" ? o.verbose
+                                   : o.headless) = true;
             return;
         }
 
@@ -180,6 +183,8 @@ Runs Silent Petal in a window (800 x 480, resizable). QA options:
   --tutorial STAGE        start tutorial stage STAGE (1..3) through the loading scene
   --resources DIR         resource folder (else $SILENTPETAL_RESOURCES, else ../resources next
                           to the program, else the source tree's resources/)
+  --verbose               every log line on standard error (else warnings and errors only;
+                          SILENTPETAL_LOG=debug|info|warning|error sets the level too)
   --version               the program's name and version
   -h, --help              this text
 Every option with a value takes it as "--option VALUE" or as "--option=VALUE".
@@ -211,6 +216,10 @@ Setup lines, at frame 0, stand for options; --record starts every recording with
                                             bytes outside printable ASCII
 A command line option that says otherwise than a setup line is an error; --set is applied after
 the set lines. Without --frames a script with "end" runs exactly to it.
+The game's log: a window session writes every line to logs/silentpetal.log in the data folder
+(the --save-dir folder, else $XDG_DATA_HOME/silentpetal or ~/.local/share/silentpetal); the
+last 5 sessions are kept (silentpetal.1.log is the one before). Headless runs keep the log in
+memory for the dump only.
 SILENTPETAL_WRITE_LOG=PATH appends a journal to PATH for crash tests: "frame N" as frame N
 starts, "begin KEY TEXT" before and "done KEY TEXT" after each store write that reaches the file.
 

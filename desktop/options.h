@@ -26,6 +26,7 @@ struct Options {
     int tutorialStage = 0;                // 1..3, 0 = none
     std::string resourcesDir;
     std::string recordPath;               // --record: the run's input in the script format
+    bool verbose = false;                 // --verbose: every log line on standard error
     bool memoryStore = false;             // a replayed recording's "store memory": never open a folder
 };
 

@@ -44,7 +44,7 @@ ResourceChoice chooseResourceRoot(const std::string& option, const char* argv0) 
             choice.root = env;
             return choice;
         }
-        engine::log("SILENTPETAL_RESOURCES=\"%s\" is not a folder; looking elsewhere", env);
+        engine::logWarning("SILENTPETAL_RESOURCES=\"%s\" is not a folder; looking elsewhere", env);
     }
     const fs::path program = programPath(argv0);
     if (!program.empty()) {
@@ -58,7 +58,7 @@ ResourceChoice chooseResourceRoot(const std::string& option, const char* argv0) 
         choice.root = SP_DEFAULT_RESOURCE_ROOT;
         return choice;
     }
-    engine::log("no resource folder found (tried SILENTPETAL_RESOURCES, ../resources beside the program, %s); "
+    engine::logWarning("no resource folder found (tried SILENTPETAL_RESOURCES, ../resources beside the program, %s); "
                 "use --resources DIR",
                 SP_DEFAULT_RESOURCE_ROOT);
     return choice;

@@ -37,7 +37,7 @@ bool writeFile(const std::string& path, const std::string& text) {
     out << text;
     out.close();
     if (!out) {
-        engine::log("dump \"%s\": cannot write the file", path.c_str());
+        engine::logWarning("dump \"%s\": cannot write the file", path.c_str());
         return false;
     }
     return true;
@@ -84,7 +84,7 @@ void Session::prepare() {
 
 void Session::start(int frameWidth, int frameHeight) {
     if (!runtime_.startRenderer(frameWidth, frameHeight, createGameApplication))
-        engine::log("host: the game did not start");
+        engine::logWarning("host: the game did not start");
 }
 
 void Session::applyScript() {
@@ -107,7 +107,7 @@ void Session::applyFinalScript() {
 
 void Session::reportNotReached(const ScriptCommand& command) const {
     if (command.kind == ScriptCommand::Kind::End) return;  // a run stopped at or before its end
-    engine::log("script %s:%d: %s at frame %llu not reached (the run stopped after %llu frames)", script_.file.c_str(),
+    engine::logWarning("script %s:%d: %s at frame %llu not reached (the run stopped after %llu frames)", script_.file.c_str(),
                 command.line, scriptCommandName(command.kind), static_cast<unsigned long long>(command.frame),
                 static_cast<unsigned long long>(frames_));
 }
@@ -212,7 +212,7 @@ void Session::skillKey(int number, const char* source) {
 
 bool Session::screenshot(const std::string& path) {
     const bool ok = frames_ > 0 && engine::Screenshot::saveFrame(runtime_.renderer(), path);
-    if (frames_ == 0) engine::log("screenshot \"%s\": no frame has been drawn yet", path.c_str());
+    if (frames_ == 0) engine::logWarning("screenshot \"%s\": no frame has been drawn yet", path.c_str());
     if (!ok) ++failedOutputs_;
     return ok;
 }

@@ -275,13 +275,13 @@ int runWindow(const Options& options, const Script& script, Recorder* recorder) 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        engine::log("window: SDL cannot start video: %s (try --headless)", SDL_GetError());
+        engine::logWarning("window: SDL cannot start video: %s (try --headless)", SDL_GetError());
         return 1;
     }
     SDL_Window* window = SDL_CreateWindow("Silent Petal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth,
                                           kFrameHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
-        engine::log("window: cannot open a window: %s (try --headless)", SDL_GetError());
+        engine::logWarning("window: cannot open a window: %s (try --headless)", SDL_GetError());
         SDL_Quit();
         return 1;
     }

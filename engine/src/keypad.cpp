@@ -13,7 +13,7 @@ KeypadDispatcher& keypadDispatcher() { return Director::instance().keypadDispatc
 void KeypadDispatcher::add(Node* node) {
     if (!node) return;
     if (!dynamic_cast<KeypadReceiver*>(node)) {
-        log("keypad: %s has no key handlers and cannot be registered", describeNode(node).c_str());
+        logWarning("keypad: %s has no key handlers and cannot be registered", describeNode(node).c_str());
         return;
     }
     for (const Registration& r : registrations_)

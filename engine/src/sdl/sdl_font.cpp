@@ -100,7 +100,7 @@ bool prepareTtf() {
     if (s.ttfReady) return true;
     if (s.ttfFailed) return false;
     if (TTF_Init() != 0) {
-        log("text: SDL_ttf does not start: %s", TTF_GetError());
+        logWarning("text: SDL_ttf does not start: %s", TTF_GetError());
         s.ttfFailed = true;
         return false;
     }
@@ -119,7 +119,7 @@ TTF_Font* fontFor(const TextStyle& style) {
     if (s.failedOpens.count(key)) return nullptr;
     TTF_Font* font = TTF_OpenFont(path.c_str(), size);
     if (!font) {
-        log("text: cannot open font \"%s\" at size %d: %s", path.c_str(), size, TTF_GetError());
+        logWarning("text: cannot open font \"%s\" at size %d: %s", path.c_str(), size, TTF_GetError());
         s.failedOpens.insert(key);
         return nullptr;
     }
@@ -188,7 +188,7 @@ Layout layOut(TTF_Font* font, std::string_view text) {
     layout.lineSkip = TTF_FontLineSkip(font);
     layout.height = TTF_FontHeight(font) + layout.lineSkip * static_cast<int>(layout.lines.size() - 1);
     if (layout.width > kMaxTextSide || layout.height > kMaxTextSide) {
-        log("text too large to draw (%d x %d, at most %d on a side); it is left empty", layout.width, layout.height,
+        logWarning("text too large to draw (%d x %d, at most %d on a side); it is left empty", layout.width, layout.height,
             kMaxTextSide);
         return Layout{};
     }
@@ -208,7 +208,7 @@ int lineOffset(const Line& line, int width, TextAlignment alignment) {
 void blendRun(TTF_Font* font, const std::string& text, int left, int top, RenderedText& canvas) {
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!rendered) {
-        log("text: cannot render \"%s\": %s", text.c_str(), TTF_GetError());
+        logWarning("text: cannot render \"%s\": %s", text.c_str(), TTF_GetError());
         return;
     }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -247,11 +247,11 @@ std::string resolve(const std::string& fontName) {
         if (path.empty()) path = findFile(kDefaultFontFile);
         if (path.empty()) path = findFile(kLastResortFile);
         if (!bundled && !path.empty() && !s.bundleMissingLogged) {
-            log("text: fonts/%s is not in the resources, using %s", kBundledFontFile, path.c_str());
+            logWarning("text: fonts/%s is not in the resources, using %s", kBundledFontFile, path.c_str());
             s.bundleMissingLogged = true;
         }
         if (path.empty()) {
-            if (!s.noFontLogged) log("text: no font file found (looked for %s and %s)", kDefaultFontFile, kLastResortFile);
+            if (!s.noFontLogged) logWarning("text: no font file found (looked for %s and %s)", kDefaultFontFile, kLastResortFile);
             s.noFontLogged = true;
         } else if (!fontName.empty()) {
             log("text: font \"%s\" substituted by %s", fontName.c_str(), path.c_str());
