@@ -1,10 +1,13 @@
 #include "XControlLayer.h"
 
 #include "Data.h"
+#include "DesktopTexts.h"
+#include "KeyTaps.h"
 #include "PauseLayer.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "engine/steering.h"
 
@@ -73,6 +76,8 @@ bool XControlLayer::init() {
     for (Sprite* button : {canyingBtn, yinshenBtn, hudunBtn, feibiaoBtn, bishaBtn, renshuBtn, pauseBtn})
         addChild(button);
     if (shopBtn) addChild(shopBtn, kZShop);
+    if (engine::keyboardPresent()) addKeyBadges();
+    setKeypadEnabled(true);
     holdButtons();
 
     canyingRect = canyingBtn->boundingBox();
@@ -82,6 +87,24 @@ bool XControlLayer::init() {
     bishaRect = bishaBtn->boundingBox();
     pauseRect = pauseBtn->boundingBox();
     return true;
+}
+
+void XControlLayer::addKeyBadges() {
+    // In the order of the skill keys 1 to 5.
+    engine::Sprite* const buttons[] = {canyingBtn, yinshenBtn, hudunBtn, feibiaoBtn, bishaBtn};
+    for (int i = 0; i < 5; ++i) {
+        engine::Label* badge = engine::Label::create(DesktopTexts::kSkillKeyBadges[i], "", kKeyBadgeSize);
+        badge->setTextColor(engine::colors::white);
+        const engine::Size box = buttons[i]->contentSize();
+        badge->setPosition(box.width - kKeyBadgeSize * 0.4f, box.height - kKeyBadgeSize * 0.4f);
+        badge->setTag(kTagKeyBadge);
+        buttons[i]->addChild(badge, 1);
+    }
+}
+
+bool XControlLayer::keyPauseClicked() {
+    if (!isTouchEnabled()) return false;
+    return KeyTaps::tapOn(pauseBtn);
 }
 
 void XControlLayer::holdButtons() {

@@ -194,10 +194,13 @@ Script lines: "FRAME COMMAND ARGS"; '#' starts a comment, blank lines are ignore
   move ID X Y [...] | up ID X Y [...]       bottom-left; several touches make one event
   cancel ID X Y [...]                       touches cancelled
   tap X Y                                   touch 0 down and up in the same frame
-  key back|menu                             the back or menu key
+  key back|menu|pause|confirm               the back key (Escape), menu key (F1), pause key (P)
+                                            or confirm key (Enter, Space)
   background | foreground                   the application leaves / comes back
   steer DX DY                               the held steering direction from now on, DX and DY
-                                            -1, 0 or 1 (+x right, +y up), as arrows / WASD
+                                            -1, 0 or 1 (+x right, +y up), as arrows / WASD;
+                                            one going down also starts a level that waits
+                                            for its start tap
   skill N                                   skill key N (1..5), as the keys 1 to 5
   dt SECONDS                                frame F runs for SECONDS instead of 1/60 s
   screenshot PATH | dump PATH               write the last finished frame / the state now

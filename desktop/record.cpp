@@ -83,7 +83,7 @@ void Recorder::touches(std::uint64_t frame, engine::TouchPhase phase, const std:
 }
 
 void Recorder::key(std::uint64_t frame, engine::Key key) {
-    line(frame, key == engine::Key::Back ? "key back" : "key menu");
+    line(frame, std::string("key ") + engine::keyName(key));
 }
 
 void Recorder::background(std::uint64_t frame) { line(frame, "background"); }

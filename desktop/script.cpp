@@ -187,7 +187,7 @@ constexpr CommandShape kCommands[] = {
     {"up", Kind::Up, "", 0},
     {"cancel", Kind::Cancel, "", 0},
     {"tap", Kind::Tap, "X Y", 2},
-    {"key", Kind::KeyBack, "back|menu", 1},
+    {"key", Kind::KeyBack, "back|menu|pause|confirm", 1},
     {"background", Kind::Background, "nothing", 0},
     {"foreground", Kind::Foreground, "nothing", 0},
     {"steer", Kind::Steer, "DX DY", 2},
@@ -223,11 +223,14 @@ std::string parseCommand(const Words& words, ScriptCommand& command) {
         }
         case Kind::KeyBack:
             if (words[2] == "back") return {};
-            if (words[2] == "menu") {
-                command.kind = Kind::KeyMenu;
-                return {};
+            for (const auto& [word, kind] : {std::pair{"menu", Kind::KeyMenu}, std::pair{"pause", Kind::KeyPause},
+                                             std::pair{"confirm", Kind::KeyConfirm}}) {
+                if (words[2] == word) {
+                    command.kind = kind;
+                    return {};
+                }
             }
-            return "key takes back or menu, not " + quoted(words[2]);
+            return "key takes back, menu, pause or confirm, not " + quoted(words[2]);
         case Kind::Steer:
             if (!parseUnit(words[2], command.dx) || !parseUnit(words[3], command.dy))
                 return "steer takes DX DY, each -1, 0 or 1 (+x right, +y up), not " + quoted(words[2]) + " " +
@@ -258,6 +261,8 @@ const char* scriptCommandName(Kind kind) {
         case Kind::Tap: return "tap";
         case Kind::KeyBack: return "key back";
         case Kind::KeyMenu: return "key menu";
+        case Kind::KeyPause: return "key pause";
+        case Kind::KeyConfirm: return "key confirm";
         case Kind::Background: return "background";
         case Kind::Foreground: return "foreground";
         case Kind::Steer: return "steer";

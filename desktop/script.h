@@ -39,7 +39,7 @@ namespace host {
 
 struct ScriptCommand {
     enum class Kind {
-        Down, Move, Up, Cancel, Tap, KeyBack, KeyMenu, Background, Foreground,
+        Down, Move, Up, Cancel, Tap, KeyBack, KeyMenu, KeyPause, KeyConfirm, Background, Foreground,
         Steer, Skill, FrameTime, Screenshot, Dump, End
     };
 

@@ -61,6 +61,7 @@ void Session::prepare() {
     else
         seed_ = headless_ ? 1u : std::random_device{}();
     engine::Random::seedAll(seed_);
+    engine::setKeyboardPresent(true);  // the desktop: key badges and the help's key list show
     if (options_.date)
         engine::Calendar::setFixedDate(*options_.date);
     else if (recorder_)
@@ -118,7 +119,7 @@ void Session::runFrame(double dt) {
     // direction and the skill keys wait for the game to read them).
     if (!director.isAnimating()) {
         for (auto it = inputs_.rbegin(); it != inputs_.rend() && it->frame == frames_; ++it)
-            if (!it->points.empty() || it->what == "back" || it->what == "menu") it->dropped = true;
+            if (!it->points.empty() || it->key) it->dropped = true;
     }
     writeLog_.frame(frames_);
     if (scriptFrameTime_) dt = *scriptFrameTime_;
@@ -144,6 +145,8 @@ void Session::apply(const ScriptCommand& c) {
             break;
         case Kind::KeyBack: key(engine::Key::Back, "script"); break;
         case Kind::KeyMenu: key(engine::Key::Menu, "script"); break;
+        case Kind::KeyPause: key(engine::Key::Pause, "script"); break;
+        case Kind::KeyConfirm: key(engine::Key::Confirm, "script"); break;
         case Kind::Background: background("script"); break;
         case Kind::Foreground: foreground("script"); break;
         case Kind::Steer: steer(engine::SteeringKeys{c.dx, c.dy}, "script"); break;
@@ -170,12 +173,9 @@ void Session::touches(engine::TouchPhase phase, const std::vector<engine::TouchP
 }
 
 void Session::key(engine::Key key, const char* source) {
-    record(InputRecord{.frame = frames_, .source = source, .what = key == engine::Key::Back ? "back" : "menu"});
+    record(InputRecord{.frame = frames_, .source = source, .what = engine::keyName(key), .key = true});
     if (recorder_) recorder_->key(frames_, key);
-    if (key == engine::Key::Back)
-        runtime_.keyBack();
-    else
-        runtime_.keyMenu();
+    runtime_.key(key);
 }
 
 void Session::background(const char* source) {
@@ -194,11 +194,15 @@ void Session::foreground(const char* source) {
 
 void Session::steer(const engine::SteeringKeys& keys, const char* source) {
     if (keys == steering_) return;
+    const bool wasHeld = steering_ != engine::SteeringKeys{};
     steering_ = keys;
     InputRecord input{.frame = frames_, .source = source, .what = "steer", .steering = keys};
     record(std::move(input));
     if (recorder_) recorder_->steer(frames_, keys);
     engine::setSteeringKeys(keys);
+    // A steering key going down also starts a level that waits for its start tap. It follows from
+    // the steer line, so recordings and replays need no line of their own for it.
+    if (!wasHeld && keys != engine::SteeringKeys{}) runtime_.key(engine::Key::Start);
 }
 
 void Session::skillKey(int number, const char* source) {

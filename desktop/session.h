@@ -33,6 +33,7 @@ struct InputRecord {
     bool dropped = false;     // touches and keys that met a stopped drawing loop
     engine::SteeringKeys steering{};  // "steer": the direction held from this frame on
     int skill = 0;                    // "skill": the key, 1..5
+    bool key = false;                 // a key ("back", "menu", "pause", "confirm")
 };
 
 class Session {

@@ -5,7 +5,8 @@
 // id, for as long as the finger is down); Escape, Backspace and the platform back key are the back
 // key, F1 and the menu key the menu key. Losing focus or being minimised sends the game to the
 // background, getting focus back (while not minimised) or being restored brings it back. Arrows
-// and WASD hold a steering direction, keys 1 to 5 press the skill keys. All of it goes through the
+// and WASD hold a steering direction (one going down also starts a level waiting for its start
+// tap), keys 1 to 5 press the skill keys, P is the pause key, Enter and Space the confirm key. All of it goes through the
 // session in the frame the game sees it, so --record writes it down with that frame, and the
 // measured frame times as "dt" lines.
 #include <SDL.h>
@@ -220,6 +221,16 @@ private:
             case SDLK_MENU:
                 batch_.flush();
                 session_.key(engine::Key::Menu, "keyboard");
+                break;
+            case SDLK_p:
+                batch_.flush();
+                session_.key(engine::Key::Pause, "keyboard");
+                break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+            case SDLK_SPACE:
+                batch_.flush();
+                session_.key(engine::Key::Confirm, "keyboard");
                 break;
             default: break;
         }
