@@ -213,6 +213,10 @@ void writeInput(JsonWriter& out, const Session& session) {
             out.endArray();
         }
         if (input.what == "skill") out.field("number", input.skill);
+        if (input.what == "resize") {
+            out.field("width", input.width);
+            out.field("height", input.height);
+        }
         if (input.dropped) out.field("dropped", true);
         out.endObject();
     }

@@ -163,7 +163,10 @@ std::string usageText(const char* program) {
     text += program && *program ? program : "silentpetal";
     text += R"( [options]
 
-Runs Silent Petal in a window (800 x 480, resizable). QA options:
+Runs Silent Petal in a window (800 x 480, resizable; the picture keeps its shape; F11 or
+Alt+Enter: fullscreen). A play session (none of --script, --frames, --screenshot, --dump)
+remembers the window's size and fullscreen in $XDG_CONFIG_HOME/silentpetal/window.conf
+(else ~/.config/silentpetal/window.conf). QA options:
   --headless              no window; virtual time at exactly 60 frames per second
   --frames N              stop after N frames (headless default: the script's "end" frame,
                           else its last frame + 1, or 600 without a script; the window
@@ -203,6 +206,10 @@ Script lines: "FRAME COMMAND ARGS"; '#' starts a comment, blank lines are ignore
                                             for its start tap
   skill N                                   skill key N (1..5), as the keys 1 to 5
   dt SECONDS                                frame F runs for SECONDS instead of 1/60 s
+  resize W H                                the frame (the window) becomes W x H pixels; the
+                                            picture keeps its shape between black bars
+  fullscreen                                the window switches fullscreen on or off, as F11
+                                            and Alt+Enter (no effect headless)
   screenshot PATH | dump PATH               write the last finished frame / the state now
   end                                       the run stops before frame F (nothing may follow)
 FRAME counts from 0, the first frame; lines must come in frame order. The commands of frame F

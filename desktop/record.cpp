@@ -95,6 +95,10 @@ void Recorder::steer(std::uint64_t frame, const engine::SteeringKeys& keys) {
 
 void Recorder::skill(std::uint64_t frame, int number) { line(frame, "skill " + std::to_string(number)); }
 
+void Recorder::resize(std::uint64_t frame, int width, int height) {
+    line(frame, "resize " + std::to_string(width) + " " + std::to_string(height));
+}
+
 void Recorder::frameTime(std::uint64_t frame, double dt) { line(frame, "dt " + scriptNumber(dt)); }
 
 void Recorder::end(std::uint64_t frames) {

@@ -113,7 +113,8 @@ std::string parsePoints(const Words& words, std::size_t first, const char* name,
 }
 
 constexpr const char* kCommandList =
-    "down, move, up, cancel, tap, key, background, foreground, steer, skill, dt, screenshot, dump, end; "
+    "down, move, up, cancel, tap, key, background, foreground, steer, skill, dt, screenshot, dump, end, "
+    "resize, fullscreen; "
     "setup at frame 0: seed, date, launch, store, set";
 
 // A setup line (frame 0 only) into SETUP; LINE numbers the messages.
@@ -196,6 +197,8 @@ constexpr CommandShape kCommands[] = {
     {"screenshot", Kind::Screenshot, "PATH", 1},
     {"dump", Kind::Dump, "PATH", 1},
     {"end", Kind::End, "nothing", 0},
+    {"resize", Kind::Resize, "W H", 2},
+    {"fullscreen", Kind::Fullscreen, "nothing", 0},
 };
 
 // Parses the words of one command line (not setup); returns the reason when they are not one.
@@ -236,6 +239,11 @@ std::string parseCommand(const Words& words, ScriptCommand& command) {
                 return "steer takes DX DY, each -1, 0 or 1 (+x right, +y up), not " + quoted(words[2]) + " " +
                        quoted(words[3]);
             return {};
+        case Kind::Resize:
+            if (!parseUnsigned(words[2], command.width) || !parseUnsigned(words[3], command.height) ||
+                command.width < 1 || command.height < 1 || command.width > 16384 || command.height > 16384)
+                return "resize takes W H, each 1 to 16384 pixels, not " + quoted(words[2]) + " " + quoted(words[3]);
+            return {};
         case Kind::Skill:
             if (!parseUnsigned(words[2], command.skill) || command.skill < 1 || command.skill > 5)
                 return "skill takes a skill key from 1 to 5, not " + quoted(words[2]);
@@ -263,6 +271,8 @@ const char* scriptCommandName(Kind kind) {
         case Kind::KeyMenu: return "key menu";
         case Kind::KeyPause: return "key pause";
         case Kind::KeyConfirm: return "key confirm";
+        case Kind::Resize: return "resize";
+        case Kind::Fullscreen: return "fullscreen";
         case Kind::Background: return "background";
         case Kind::Foreground: return "foreground";
         case Kind::Steer: return "steer";

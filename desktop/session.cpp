@@ -155,6 +155,13 @@ void Session::apply(const ScriptCommand& c) {
         case Kind::Screenshot: screenshot(c.path); break;
         case Kind::Dump: dump(c.path); break;
         case Kind::End: break;  // the host's frame count stops the run here
+        case Kind::Resize:
+            if (windowResizer_) windowResizer_(c.width, c.height);
+            resize(c.width, c.height, "script");
+            break;
+        case Kind::Fullscreen:
+            if (fullscreenToggle_) fullscreenToggle_();
+            break;
     }
 }
 
@@ -203,6 +210,22 @@ void Session::steer(const engine::SteeringKeys& keys, const char* source) {
     // A steering key going down also starts a level that waits for its start tap. It follows from
     // the steer line, so recordings and replays need no line of their own for it.
     if (!wasHeld && keys != engine::SteeringKeys{}) runtime_.key(engine::Key::Start);
+}
+
+void Session::resize(int width, int height, const char* source) {
+    engine::Director& director = runtime_.director();
+    const engine::Size now = director.frameSize();
+    if (static_cast<int>(now.width) == width && static_cast<int>(now.height) == height &&
+        director.resolutionPolicy() == engine::ResolutionPolicy::LetterBox)
+        return;
+    record(InputRecord{.frame = frames_, .source = source, .what = "resize", .width = width, .height = height});
+    if (recorder_) recorder_->resize(frames_, width, height);
+    director.setFrameSize(width, height);
+    // A frame of another size keeps the picture's shape, centred between bars; the first frame's
+    // policy was the launch's choice.
+    if (director.resolutionPolicy() != engine::ResolutionPolicy::LetterBox)
+        director.setDesignResolution(director.winSize().width, director.winSize().height,
+                                     engine::ResolutionPolicy::LetterBox);
 }
 
 void Session::skillKey(int number, const char* source) {

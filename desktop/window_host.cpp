@@ -10,6 +10,7 @@
 // session in the frame the game sees it, so --record writes it down with that frame, and the
 // measured frame times as "dt" lines.
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,12 +20,14 @@
 
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/steering.h"
 #include "engine/render_backends.h"
 #include "engine/texture.h"
 #include "hosts.h"
 #include "session.h"
+#include "window_settings.h"
 
 namespace host {
 namespace {
@@ -65,7 +68,23 @@ private:
 
 class WindowLoop {
 public:
-    WindowLoop(SDL_Window* window, Session& session) : window_(window), session_(session), batch_(session) {}
+    WindowLoop(SDL_Window* window, Session& session) : window_(window), session_(session), batch_(session) {
+        SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+        windowed_.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        session_.setWindowControls(
+            [this](int width, int height) {
+                if (!isFullscreen()) SDL_SetWindowSize(window_, width, height);
+            },
+            [this] { toggleFullscreen(); });
+    }
+    ~WindowLoop() { session_.setWindowControls(nullptr, nullptr); }
+
+    // The size the window has when not fullscreen, and whether it is fullscreen now.
+    WindowSettings settings() const {
+        WindowSettings now = windowed_;
+        now.fullscreen = isFullscreen();
+        return now;
+    }
 
     void run(std::uint64_t frameLimit) {
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -204,8 +223,25 @@ private:
         session_.steer(engine::SteeringKeys{right_ - left_, up_ - down_}, "keyboard");
     }
 
+    bool isFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+    void toggleFullscreen() {
+        const bool leaving = isFullscreen();
+        if (SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            engine::logWarning("window: cannot switch fullscreen: %s", SDL_GetError());
+            return;
+        }
+        // Back to the size it had (without a window manager nobody else restores it).
+        if (leaving) SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+    }
+
     void key(const SDL_KeyboardEvent& k) {
         if (k.repeat) return;
+        const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+        if (k.keysym.sym == SDLK_F11 || (alt && (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER))) {
+            toggleFullscreen();
+            return;
+        }
         switch (k.keysym.sym) {
             case SDLK_ESCAPE:
             case SDLK_BACKSPACE:
@@ -241,7 +277,9 @@ private:
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
                 int width = 0, height = 0;
                 drawableSize(width, height);
-                session_.runtime().director().setFrameSize(width, height);
+                batch_.flush();
+                session_.resize(width, height, "window");
+                if (!isFullscreen()) SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
                 break;
             }
             case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -277,7 +315,20 @@ private:
     int left_ = 0, right_ = 0, up_ = 0, down_ = 0;  // steering keys held
     bool mouseDown_ = false;
     std::map<SDL_FingerID, int> fingers_;
+    WindowSettings windowed_;
 };
+
+// The window's icon from the resources (a missing picture leaves the system's default).
+void setWindowIcon(SDL_Window* window) {
+    const std::string path = engine::Files::fullPathForName("icons/silentpetal-64.png");
+    SDL_Surface* icon = path.empty() ? nullptr : IMG_Load(path.c_str());
+    if (!icon) {
+        engine::logWarning("window: no icon (icons/silentpetal-64.png): %s", IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
 
 }  // namespace
 
@@ -289,13 +340,19 @@ int runWindow(const Options& options, const Script& script, Recorder* recorder) 
         engine::logWarning("window: SDL cannot start video: %s (try --headless)", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("Silent Petal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth,
-                                          kFrameHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const bool remember = remembersWindow(options);
+    const std::string settingsPath = remember ? windowSettingsPath() : std::string();
+    const WindowSettings saved = settingsPath.empty() ? WindowSettings{} : loadWindowSettings(settingsPath);
+    SDL_Window* window = SDL_CreateWindow(
+        "Silent Petal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, saved.width, saved.height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (saved.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) {
         engine::logWarning("window: cannot open a window: %s (try --headless)", SDL_GetError());
         SDL_Quit();
         return 1;
     }
+
+    setWindowIcon(window);
 
     int status = 1;
     engine::Audio::setInstance(engine::createMixerAudio());  // silent, with a log line, without a device
@@ -314,6 +371,8 @@ int runWindow(const Options& options, const Script& script, Recorder* recorder) 
             int width = 0, height = 0;
             SDL_GetWindowSizeInPixels(window, &width, &height);
             session.start(width, height);
+            // A window of another size than the design (remembered, or fullscreen) keeps the shape.
+            if (width != kFrameWidth || height != kFrameHeight) session.resize(width, height, "window");
 
             WindowLoop loop(window, session);
             std::uint64_t frameLimit = UINT64_MAX;
@@ -324,6 +383,8 @@ int runWindow(const Options& options, const Script& script, Recorder* recorder) 
             loop.run(frameLimit);
             if (!session.ended()) session.applyFinalScript();
             status = session.finish();
+            if (!settingsPath.empty() && !saveWindowSettings(settingsPath, loop.settings()))
+                engine::logWarning("window: cannot save its size to %s", settingsPath.c_str());
         }
     }
     engine::Audio::setInstance(nullptr);

@@ -299,6 +299,10 @@ TEST_F(HostTest, MalformedScriptLinesNameTheFileAndLine) {
         {"5 key home\n", "bad.txt:1:"},
         {"5 background now\n", "bad.txt:1:"},
         {"5 screenshot\n", "bad.txt:1:"},
+        {"5 resize 0 480\n", "bad.txt:1:"},
+        {"5 resize 800\n", "bad.txt:1:"},
+        {"5 fullscreen now\n", "bad.txt:1:"},
+        {"5 key start\n", "bad.txt:1:"},
         {"10 tap 1 1\n5 tap 1 1\n", "bad.txt:2:"},
     };
     for (const auto& [text, where] : cases) {
