@@ -16,6 +16,11 @@ int main(int argc, char** argv) {
     if (parsed.error.empty() && !parsed.help && !parsed.version) {
         const host::ResourceChoice resources = host::chooseResourceRoot(parsed.options.resourcesDir, program);
         parsed.error = resources.error;
+        if (parsed.error.empty() && !resources.missing.empty()) {
+            // Without pictures, maps and tables there is no game to run.
+            std::fprintf(stderr, "%s: %s\n", program, resources.missing.c_str());
+            return 1;
+        }
         engine::Files::setResourceRoot(resources.root);
     }
     if (!parsed.error.empty()) {

@@ -233,8 +233,8 @@ memory for the dump only.
 SILENTPETAL_WRITE_LOG=PATH appends a journal to PATH for crash tests: "frame N" as frame N
 starts, "begin KEY TEXT" before and "done KEY TEXT" after each store write that reaches the file.
 
-Exit status: 0 done, 1 an output (a --record file too) could not be written or the window
-could not open, 2 bad options, a bad script or a --record file that cannot be created.
+Exit status: 0 done, 1 no resource folder was found, an output (a --record file too) could not
+be written or the window could not open, 2 bad options, a bad script or a --record file that cannot be created.
 )";
     return text;
 }
