@@ -164,7 +164,9 @@ std::string usageText(const char* program) {
     text += R"( [options]
 
 Runs Silent Petal in a window (800 x 480, resizable; the picture keeps its shape; F11 or
-Alt+Enter: fullscreen). A play session (none of --script, --frames, --screenshot, --dump)
+Alt+Enter: fullscreen). Keys: arrows/WASD steer (and start a level waiting for its tap), 1-5
+skills, P pause, Enter/Space confirm, Escape/Backspace back, F1 menu. A gamepad: left stick or
+d-pad steer, X Y LB RB and the right trigger the skills 1-5, A confirm, B back, Start pause. A play session (none of --script, --frames, --screenshot, --dump)
 remembers the window's size and fullscreen in $XDG_CONFIG_HOME/silentpetal/window.conf
 (else ~/.config/silentpetal/window.conf). QA options:
   --headless              no window; virtual time at exactly 60 frames per second
@@ -206,6 +208,9 @@ Script lines: "FRAME COMMAND ARGS"; '#' starts a comment, blank lines are ignore
                                             for its start tap
   skill N                                   skill key N (1..5), as the keys 1 to 5
   dt SECONDS                                frame F runs for SECONDS instead of 1/60 s
+  pad press|down|up BUTTON                  a gamepad button pressed (down and up), held down or
+                                            let go: a b x y lb rb rt start up down left right
+  pad stick X Y                             the gamepad's left stick, each -1..1 (+y up)
   resize W H                                the frame (the window) becomes W x H pixels; the
                                             picture keeps its shape between black bars
   fullscreen                                the window switches fullscreen on or off, as F11

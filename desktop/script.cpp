@@ -8,6 +8,7 @@
 
 #include "engine/files.h"
 #include "engine/kvstore.h"
+#include "gamepad.h"
 
 namespace host {
 namespace {
@@ -114,7 +115,7 @@ std::string parsePoints(const Words& words, std::size_t first, const char* name,
 
 constexpr const char* kCommandList =
     "down, move, up, cancel, tap, key, background, foreground, steer, skill, dt, screenshot, dump, end, "
-    "resize, fullscreen; "
+    "resize, fullscreen, pad; "
     "setup at frame 0: seed, date, launch, store, set";
 
 // A setup line (frame 0 only) into SETUP; LINE numbers the messages.
@@ -199,7 +200,28 @@ constexpr CommandShape kCommands[] = {
     {"end", Kind::End, "nothing", 0},
     {"resize", Kind::Resize, "W H", 2},
     {"fullscreen", Kind::Fullscreen, "nothing", 0},
+    {"pad", Kind::PadPress, "press|down|up BUTTON or stick X Y", 0},
 };
+
+// "pad press|down|up BUTTON" or "pad stick X Y".
+std::string parsePad(const Words& words, ScriptCommand& command) {
+    const std::string usage = "pad takes press|down|up BUTTON (a b x y lb rb rt start up down left right) or stick X Y";
+    if (words.size() == 5 && words[2] == "stick") {
+        if (!parseReal(words[3], command.stickX) || !parseReal(words[4], command.stickY) || command.stickX < -1 ||
+            command.stickX > 1 || command.stickY < -1 || command.stickY > 1)
+            return "pad stick takes X Y, each from -1 to 1, not " + quoted(words[3]) + " " + quoted(words[4]);
+        command.kind = Kind::PadStick;
+        return {};
+    }
+    PadButton button;
+    if (words.size() != 4 || !parsePadButton(words[3], button)) return usage;
+    if (words[2] == "press") command.kind = Kind::PadPress;
+    else if (words[2] == "down") command.kind = Kind::PadDown;
+    else if (words[2] == "up") command.kind = Kind::PadUp;
+    else return usage;
+    command.padButton.assign(words[3]);
+    return {};
+}
 
 // Parses the words of one command line (not setup); returns the reason when they are not one.
 std::string parseCommand(const Words& words, ScriptCommand& command) {
@@ -213,6 +235,7 @@ std::string parseCommand(const Words& words, ScriptCommand& command) {
         case Kind::Move:
         case Kind::Up:
         case Kind::Cancel: return parsePoints(words, 2, shape->name, command);
+        case Kind::PadPress: return parsePad(words, command);
         default: break;
     }
     if (words.size() - 2 != shape->count) return argumentCount(shape->name, shape->arguments, words.size() - 2);
@@ -273,6 +296,10 @@ const char* scriptCommandName(Kind kind) {
         case Kind::KeyConfirm: return "key confirm";
         case Kind::Resize: return "resize";
         case Kind::Fullscreen: return "fullscreen";
+        case Kind::PadPress: return "pad press";
+        case Kind::PadDown: return "pad down";
+        case Kind::PadUp: return "pad up";
+        case Kind::PadStick: return "pad stick";
         case Kind::Background: return "background";
         case Kind::Foreground: return "foreground";
         case Kind::Steer: return "steer";

@@ -40,7 +40,7 @@ namespace host {
 struct ScriptCommand {
     enum class Kind {
         Down, Move, Up, Cancel, Tap, KeyBack, KeyMenu, KeyPause, KeyConfirm, Background, Foreground,
-        Steer, Skill, FrameTime, Screenshot, Dump, End, Resize, Fullscreen
+        Steer, Skill, FrameTime, Screenshot, Dump, End, Resize, Fullscreen, PadPress, PadDown, PadUp, PadStick
     };
 
     std::uint64_t frame = 0;
@@ -49,6 +49,8 @@ struct ScriptCommand {
     int dx = 0, dy = 0;                      // steer
     int skill = 0;                           // skill: 1..5
     int width = 0, height = 0;               // resize: the window's new size in pixels
+    std::string padButton;                   // pad press|down|up: the button's name (gamepad.h)
+    float stickX = 0, stickY = 0;            // pad stick: each -1..1
     double dt = 0;                           // dt: seconds
     std::string path;                        // screenshot / dump
     int line = 0;                            // in the script file, for messages

@@ -162,6 +162,16 @@ void Session::apply(const ScriptCommand& c) {
         case Kind::Fullscreen:
             if (fullscreenToggle_) fullscreenToggle_();
             break;
+        case Kind::PadPress:
+        case Kind::PadDown:
+        case Kind::PadUp: {
+            PadButton button;
+            if (!parsePadButton(c.padButton, button)) break;
+            if (c.kind != Kind::PadUp) gamepad_.button(button, true, "script");
+            if (c.kind != Kind::PadDown) gamepad_.button(button, false, "script");
+            break;
+        }
+        case Kind::PadStick: gamepad_.stick(c.stickX, c.stickY, "script"); break;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "engine/runtime.h"
 #include "engine/steering.h"
 #include "engine/touch.h"
+#include "gamepad.h"
 #include "options.h"
 #include "script.h"
 #include "write_log.h"
@@ -82,6 +83,8 @@ public:
     // The frame's new size in pixels (a resized window, a script's "resize"): from then on the
     // picture keeps its shape between bars. Nothing happens when the size is the same.
     void resize(int width, int height, const char* source);
+    // The gamepad's mapping (real pads in the window, the script's "pad" lines everywhere).
+    Gamepad& gamepad() { return gamepad_; }
     // The window's part of a script's "resize" and "fullscreen" (headless runs have none).
     void setWindowControls(std::function<void(int, int)> resizer, std::function<void()> fullscreenToggle) {
         windowResizer_ = std::move(resizer);
@@ -117,6 +120,7 @@ private:
     int failedOutputs_ = 0;
     std::vector<InputRecord> inputs_;
     WriteLog writeLog_;
+    Gamepad gamepad_{*this};
     std::function<void(int, int)> windowResizer_;
     std::function<void()> fullscreenToggle_;  // before prepare() opens the store, so --set writes are in the journal
 };

@@ -4,7 +4,9 @@
 // Input mapping: the left mouse button is touch 0; fingers are touches 1, 2, ... (the lowest free
 // id, for as long as the finger is down); Escape, Backspace and the platform back key are the back
 // key, F1 and the menu key the menu key. Losing focus or being minimised sends the game to the
-// background, getting focus back (while not minimised) or being restored brings it back. Arrows
+// background, getting focus back (while not minimised) or being restored brings it back. Gamepads
+// (SDL's game controllers, hot-plugged) map as gamepad.h says; the held steering direction is the
+// keys' while one is held, else the pad's. Arrows
 // and WASD hold a steering direction (one going down also starts a level waiting for its start
 // tap), keys 1 to 5 press the skill keys, P is the pause key, Enter and Space the confirm key. All of it goes through the
 // session in the frame the game sees it, so --record writes it down with that frame, and the
@@ -76,8 +78,14 @@ public:
                 if (!isFullscreen()) SDL_SetWindowSize(window_, width, height);
             },
             [this] { toggleFullscreen(); });
+        session_.gamepad().setOnDirection(
+            [](void* loop, const engine::SteeringKeys&) { static_cast<WindowLoop*>(loop)->steerAsHeld(); }, this);
     }
-    ~WindowLoop() { session_.setWindowControls(nullptr, nullptr); }
+    ~WindowLoop() {
+        session_.setWindowControls(nullptr, nullptr);
+        session_.gamepad().setOnDirection(nullptr, nullptr);
+        for (auto& entry : pads_) SDL_GameControllerClose(entry.second);
+    }
 
     // The size the window has when not fullscreen, and whether it is fullscreen now.
     WindowSettings settings() const {
@@ -190,6 +198,11 @@ private:
             case SDL_KEYDOWN: key(event.key); steeringKey(event.key, true); break;
             case SDL_KEYUP: steeringKey(event.key, false); break;
             case SDL_WINDOWEVENT: windowEvent(event.window); break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION: padEvent(event); break;
             default: break;
         }
     }
@@ -220,7 +233,92 @@ private:
             default: return;
         }
         *held = down ? 1 : 0;
-        session_.steer(engine::SteeringKeys{right_ - left_, up_ - down_}, "keyboard");
+        steerAsHeld();
+    }
+
+    // The keys' direction while any steering key is held, else the gamepad's.
+    void steerAsHeld() {
+        const engine::SteeringKeys keys{right_ - left_, up_ - down_};
+        session_.steer(keys != engine::SteeringKeys{} ? keys : session_.gamepad().direction(),
+                       keys != engine::SteeringKeys{} ? "keyboard" : "gamepad");
+    }
+
+    // --- Gamepads: opened as they are plugged in, closed as they go ------------------------------
+    void padAdded(int deviceIndex) {
+        if (!SDL_IsGameController(deviceIndex)) return;
+        SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+        if (!pad) {
+            engine::logWarning("gamepad: cannot open %s: %s", SDL_GameControllerNameForIndex(deviceIndex), SDL_GetError());
+            return;
+        }
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads_.count(id)) {
+            SDL_GameControllerClose(pad);  // already open (the start-up scan and the event both report it)
+            return;
+        }
+        pads_[id] = pad;
+        engine::log("gamepad: %s connected", SDL_GameControllerName(pad));
+    }
+
+    void padRemoved(SDL_JoystickID id) {
+        const auto it = pads_.find(id);
+        if (it == pads_.end()) return;
+        engine::log("gamepad: %s disconnected", SDL_GameControllerName(it->second));
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+        batch_.flush();
+        session_.gamepad().release("gamepad");
+    }
+
+    static bool padButton(Uint8 sdlButton, PadButton& button) {
+        switch (sdlButton) {
+            case SDL_CONTROLLER_BUTTON_A: button = PadButton::A; return true;
+            case SDL_CONTROLLER_BUTTON_B: button = PadButton::B; return true;
+            case SDL_CONTROLLER_BUTTON_X: button = PadButton::X; return true;
+            case SDL_CONTROLLER_BUTTON_Y: button = PadButton::Y; return true;
+            case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: button = PadButton::LeftShoulder; return true;
+            case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: button = PadButton::RightShoulder; return true;
+            case SDL_CONTROLLER_BUTTON_START: button = PadButton::Start; return true;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: button = PadButton::Up; return true;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: button = PadButton::Down; return true;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: button = PadButton::Left; return true;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: button = PadButton::Right; return true;
+            default: return false;
+        }
+    }
+
+    void padEvent(const SDL_Event& event) {
+        PadButton button;
+        switch (event.type) {
+            case SDL_CONTROLLERDEVICEADDED: padAdded(event.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEREMOVED: padRemoved(event.cdevice.which); break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (!padButton(event.cbutton.button, button)) break;
+                batch_.flush();
+                session_.gamepad().button(button, event.type == SDL_CONTROLLERBUTTONDOWN, "gamepad");
+                break;
+            case SDL_CONTROLLERAXISMOTION: padAxis(event.caxis); break;
+            default: break;
+        }
+    }
+
+    void padAxis(const SDL_ControllerAxisEvent& axis) {
+        const auto it = pads_.find(axis.which);
+        if (it == pads_.end()) return;
+        SDL_GameController* pad = it->second;
+        const auto share = [pad](SDL_GameControllerAxis a) {
+            return static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
+        };
+        batch_.flush();
+        if (axis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+            const bool pressed = share(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > Gamepad::kDeadZone;
+            if (pressed != triggerHeld_) session_.gamepad().button(PadButton::RightTrigger, pressed, "gamepad");
+            triggerHeld_ = pressed;
+        } else if (axis.axis == SDL_CONTROLLER_AXIS_LEFTX || axis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+            // SDL's y grows downwards; the game's steering grows upwards.
+            session_.gamepad().stick(share(SDL_CONTROLLER_AXIS_LEFTX), -share(SDL_CONTROLLER_AXIS_LEFTY), "gamepad");
+        }
     }
 
     bool isFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
@@ -316,6 +414,8 @@ private:
     bool mouseDown_ = false;
     std::map<SDL_FingerID, int> fingers_;
     WindowSettings windowed_;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    bool triggerHeld_ = false;
 };
 
 // The window's icon from the resources (a missing picture leaves the system's default).
@@ -340,6 +440,9 @@ int runWindow(const Options& options, const Script& script, Recorder* recorder) 
         engine::logWarning("window: SDL cannot start video: %s (try --headless)", SDL_GetError());
         return 1;
     }
+    // Pads already plugged in arrive as "added" events too, so hot-plugging needs nothing more.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        engine::logWarning("gamepad: SDL cannot start game controllers: %s; keyboard and mouse only", SDL_GetError());
     const bool remember = remembersWindow(options);
     const std::string settingsPath = remember ? windowSettingsPath() : std::string();
     const WindowSettings saved = settingsPath.empty() ? WindowSettings{} : loadWindowSettings(settingsPath);

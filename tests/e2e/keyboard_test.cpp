@@ -1,6 +1,7 @@
-// The keyboard through the real host: a steering key or Space starts a level waiting for the
-// start tap, P opens and closes the pause layer, Enter collects the daily reward and advances a
-// dialogue, and the skill buttons carry their key badges.
+// The keyboard and the gamepad through the real host: a steering key or Space starts a level
+// waiting for the start tap, P opens and closes the pause layer, Enter collects the daily reward
+// and advances a dialogue, the skill buttons carry their key badges, and the pad's buttons and
+// stick (the script's "pad" lines, mapped as a real pad's) do what their keys do.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -112,6 +113,44 @@ TEST_F(KeyboardTest, TheSkillButtonsCarryTheirKeys) {
     for (const Json* label : nodesOf(dump("level.json"), "Label"))
         if ((*label)["tag"].number == 7) badges.push_back((*label)["text"].text);
     EXPECT_EQ(badges, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+}
+
+// What reached the game from a pad: the input records of the dump after the level waits.
+TEST_F(KeyboardTest, ThePadsButtonsAndStickActAsTheirKeys) {
+    struct Case {
+        const char* what;
+        const char* pad;
+        std::vector<std::string> inputs;  // "event" or "event:detail" of each input from frame 250 on
+        bool started;
+    } cases[] = {
+        {"A confirms: the start", "pad press a", {"confirm"}, true},
+        {"the stick steers and starts", "pad stick 1 0", {"steer:1,0"}, true},
+        {"a small tilt is no direction", "pad stick 0.3 -0.4", {}, false},
+        {"the d-pad steers", "pad down up", {"steer:0,1"}, true},
+        {"X, LB and RT are skills 1, 3 and 5", "pad press x\n250 pad press lb\n250 pad press rt",
+         {"skill:1", "skill:3", "skill:5"}, false},
+        {"Y and RB are skills 2 and 4", "pad press y\n250 pad press rb", {"skill:2", "skill:4"}, false},
+        {"Start pauses", "pad press start", {"pause"}, false},
+        {"B is the back key", "pad press b", {"back"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string script = std::string("60 tap 690 80\n250 ") + c.pad + "\n253 dump after.json\n";
+        ASSERT_EQ(run(script, {"--level", "1"}).status, 0);
+        const Json after = dump("after.json");
+        std::vector<std::string> inputs;
+        for (const Json& input : after["input"].items) {
+            if (input["frame"].number < 250) continue;
+            std::string text = input["event"].text;
+            if (text == "steer")
+                text += ":" + std::to_string(static_cast<int>(input["direction"][0].number)) + "," +
+                        std::to_string(static_cast<int>(input["direction"][1].number));
+            if (text == "skill") text += ":" + std::to_string(static_cast<int>(input["number"].number));
+            inputs.push_back(text);
+        }
+        EXPECT_EQ(inputs, c.inputs);
+        EXPECT_EQ(after["level"]["beginMove"].boolean, c.started);
+    }
 }
 
 }  // namespace
