@@ -109,8 +109,9 @@ TEST_F(KeyboardTest, EnterCollectsTheRewardThenAdvancesTheDialogue) {
 
 TEST_F(KeyboardTest, TheSkillButtonsCarryTheirKeys) {
     ASSERT_EQ(run("100 dump level.json\n", {"--level", "1"}).status, 0);
+    const Json level = dump("level.json");
     std::vector<std::string> badges;
-    for (const Json* label : nodesOf(dump("level.json"), "Label"))
+    for (const Json* label : nodesOf(level, "Label"))
         if ((*label)["tag"].number == 7) badges.push_back((*label)["text"].text);
     EXPECT_EQ(badges, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
 }
