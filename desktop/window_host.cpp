@@ -70,9 +70,9 @@ private:
 
 class WindowLoop {
 public:
-    WindowLoop(SDL_Window* window, Session& session) : window_(window), session_(session), batch_(session) {
-        SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
-        windowed_.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    // WINDOWED: the size the window has when not fullscreen (it may start fullscreen).
+    WindowLoop(SDL_Window* window, Session& session, const WindowSettings& windowed)
+        : window_(window), session_(session), batch_(session), windowed_(windowed) {
         session_.setWindowControls(
             [this](int width, int height) {
                 if (!isFullscreen()) SDL_SetWindowSize(window_, width, height);
@@ -477,7 +477,7 @@ int runWindow(const Options& options, const Script& script, Recorder* recorder) 
             // A window of another size than the design (remembered, or fullscreen) keeps the shape.
             if (width != kFrameWidth || height != kFrameHeight) session.resize(width, height, "window");
 
-            WindowLoop loop(window, session);
+            WindowLoop loop(window, session, saved);
             std::uint64_t frameLimit = UINT64_MAX;
             if (options.frames)
                 frameLimit = static_cast<std::uint64_t>(*options.frames);
