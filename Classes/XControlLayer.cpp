@@ -92,13 +92,18 @@ bool XControlLayer::init() {
 void XControlLayer::addKeyBadges() {
     // In the order of the skill keys 1 to 5.
     engine::Sprite* const buttons[] = {canyingBtn, yinshenBtn, hudunBtn, feibiaoBtn, bishaBtn};
+    constexpr float kSide = kKeyBadgeSize + 4;
     for (int i = 0; i < 5; ++i) {
+        // A dark square under the digit keeps it readable on every button picture.
+        const engine::Size box = buttons[i]->contentSize();
+        engine::LayerColor* plate = engine::LayerColor::create(engine::Color4B{20, 20, 30, 200}, kSide, kSide);
+        plate->setPosition(box.width - kSide, box.height - kSide);
+        buttons[i]->addChild(plate, 1);
         engine::Label* badge = engine::Label::create(DesktopTexts::kSkillKeyBadges[i], "", kKeyBadgeSize);
         badge->setTextColor(engine::colors::white);
-        const engine::Size box = buttons[i]->contentSize();
-        badge->setPosition(box.width - kKeyBadgeSize * 0.4f, box.height - kKeyBadgeSize * 0.4f);
+        badge->setPosition(kSide / 2, kSide / 2);
         badge->setTag(kTagKeyBadge);
-        buttons[i]->addChild(badge, 1);
+        plate->addChild(badge);
     }
 }
 

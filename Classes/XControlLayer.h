@@ -29,7 +29,7 @@ public:
     static constexpr int kUsableOpacity = 250;
     static constexpr float kRenshuPressedScale = 1.2f;
     // With a keyboard: the key of each skill in a small badge at its button's top-right corner.
-    static constexpr int kTagKeyBadge = 7;  // child of the skill button
+    static constexpr int kTagKeyBadge = 7;  // on a dark square, a child of the skill button
     static constexpr int kKeyBadgeSize = 16;
 
     ENGINE_CREATE(XControlLayer)
