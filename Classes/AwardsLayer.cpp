@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Data.h"
+#include "KeyTaps.h"
 #include "LoginDays.h"
 #include "TextPlate.h"
 #include "Texts.h"
@@ -50,10 +51,16 @@ bool AwardsLayer::init() {
     addChild(dayStrip);
 
     setTouchEnabled(true);
+    setKeypadEnabled(true);
     return true;
 }
 
 void AwardsLayer::registerTouchReceivers() { engine::touchDispatcher().addTargeted(this, kTouchPriority, true); }
+
+bool AwardsLayer::keyConfirmClicked() {
+    if (canCollect) KeyTaps::tapOn(collectButton);
+    return true;
+}
 
 bool AwardsLayer::onTouchBegan(engine::Touch& touch) {
     if (canCollect && collectButton->worldBoundingBox().containsPoint(touch.location)) {

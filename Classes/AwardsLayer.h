@@ -21,6 +21,10 @@ public:
     std::string className() const override { return "AwardsLayer"; }
 
     bool onTouchBegan(engine::Touch& touch) override;
+    // Enter and Space tap the collect button; the other desktop keys stop here, as taps do.
+    bool keyConfirmClicked() override;
+    bool keyPauseClicked() override { return true; }
+    bool keyStartClicked() override { return true; }
 
     void getPrize();
     void backToGame();

@@ -88,6 +88,10 @@ public:
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
     void keyBackClicked() override;
+    // Desktop keys: confirm (Enter, Space) and start (a steering key going down) tap her while
+    // the level waits for the tap that starts play; otherwise they are left to the layers above.
+    bool keyConfirmClicked() override { return tapHerForKey(); }
+    bool keyStartClicked() override { return tapHerForKey(); }
     void keyMenuClicked() override;
 
     // --- Construction (GameConstruction.cpp) ---------------------------------------------------
@@ -351,6 +355,8 @@ public:
     };
 
 private:
+    bool tapHerForKey();
+
     // The timed steps start through startIntroStep and survive a pause (holdIntroSteps).
     void startIntroStep(IntroStep step);
     void holdIntroSteps();

@@ -11,6 +11,7 @@
 #include "Hazards.h"
 #include "HazardDoors.h"
 #include "HRocker.h"
+#include "KeyTaps.h"
 #include "Menu.h"
 #include "ShopLayer.h"
 #include "TextPlate.h"
@@ -357,6 +358,11 @@ void Game::keyBackClicked() {
 }
 
 void Game::keyMenuClicked() {}
+
+bool Game::tapHerForKey() {
+    if (!mMap || !playerLive || isJisha || mIsPause || beginMove || !(begingame || begintouch)) return false;
+    return KeyTaps::tapOn(player());
+}
 
 // --- Guards, bosses and the dart ---------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "ChooseG.h"
 #include "Data.h"
+#include "KeyTaps.h"
 #include "Menu.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -38,6 +39,12 @@ bool PauseLayer::init() {
     addChild(zantingAni);
     zantingAni->setPosition(400, 240);
     scheduleUpdate();
+    setKeypadEnabled(true);
+    return true;
+}
+
+bool PauseLayer::tapContinue() {
+    if (hasButtons()) KeyTaps::tapOn(jixuBtn);  // still opening: the key is taken and does nothing
     return true;
 }
 

@@ -43,6 +43,10 @@ public:
     void update(float dt) override;
     bool onTouchBegan(engine::Touch& touch) override;
     void onTouchEnded(engine::Touch& touch) override;
+    // P, Enter and Space tap the continue button; every desktop key stops here, as every tap does.
+    bool keyPauseClicked() override { return tapContinue(); }
+    bool keyConfirmClicked() override { return tapContinue(); }
+    bool keyStartClicked() override { return true; }
 
     bool hasButtons() const { return tuichuBtn && jixuBtn && yinyueBtn && caozuoBtn; }
 
@@ -54,6 +58,7 @@ public:
 
 private:
     void addButtons();
+    bool tapContinue();
     void quit();
     void resume();
     void toggleMusic();

@@ -22,6 +22,7 @@ bool TuichuK::init() {
     scroll_->setScaleY(0.9f);
     addChild(scroll_);
     scheduleUpdate();
+    setKeypadEnabled(true);
     return true;
 }
 

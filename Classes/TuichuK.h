@@ -2,6 +2,8 @@
 // confirm button (ends the application) and a cancel button (closes the pop-up).
 #pragma once
 
+#include "KeyTaps.h"
+
 #include "ActionManager.h"
 #include "engine/label.h"
 #include "engine/layer.h"
@@ -19,6 +21,13 @@ public:
 
     bool onTouchBegan(engine::Touch& touch) override;
     void onTouchEnded(engine::Touch& touch) override;
+    // Enter and Space tap the confirm button; the other desktop keys stop here, as taps do.
+    bool keyConfirmClicked() override {
+        if (confirm_) KeyTaps::tapOn(confirm_);
+        return true;
+    }
+    bool keyPauseClicked() override { return true; }
+    bool keyStartClicked() override { return true; }
 
     ActionManager* scroll() const { return scroll_; }
     engine::Sprite* confirmButton() const { return confirm_; }

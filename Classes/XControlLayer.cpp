@@ -1,10 +1,13 @@
 #include "XControlLayer.h"
 
 #include "Data.h"
+#include "DesktopTexts.h"
+#include "KeyTaps.h"
 #include "PauseLayer.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "engine/steering.h"
 
@@ -73,6 +76,8 @@ bool XControlLayer::init() {
     for (Sprite* button : {canyingBtn, yinshenBtn, hudunBtn, feibiaoBtn, bishaBtn, renshuBtn, pauseBtn})
         addChild(button);
     if (shopBtn) addChild(shopBtn, kZShop);
+    if (engine::keyboardPresent()) addKeyBadges();
+    setKeypadEnabled(true);
     holdButtons();
 
     canyingRect = canyingBtn->boundingBox();
@@ -82,6 +87,29 @@ bool XControlLayer::init() {
     bishaRect = bishaBtn->boundingBox();
     pauseRect = pauseBtn->boundingBox();
     return true;
+}
+
+void XControlLayer::addKeyBadges() {
+    // In the order of the skill keys 1 to 5.
+    engine::Sprite* const buttons[] = {canyingBtn, yinshenBtn, hudunBtn, feibiaoBtn, bishaBtn};
+    constexpr float kSide = kKeyBadgeSize + 4;
+    for (int i = 0; i < 5; ++i) {
+        // A dark square under the digit keeps it readable on every button picture.
+        const engine::Size box = buttons[i]->contentSize();
+        engine::LayerColor* plate = engine::LayerColor::create(engine::Color4B{20, 20, 30, 200}, kSide, kSide);
+        plate->setPosition(box.width - kSide, box.height - kSide);
+        buttons[i]->addChild(plate, 1);
+        engine::Label* badge = engine::Label::create(DesktopTexts::kSkillKeyBadges[i], "", kKeyBadgeSize);
+        badge->setTextColor(engine::colors::white);
+        badge->setPosition(kSide / 2, kSide / 2);
+        badge->setTag(kTagKeyBadge);
+        plate->addChild(badge);
+    }
+}
+
+bool XControlLayer::keyPauseClicked() {
+    if (!isTouchEnabled()) return false;
+    return KeyTaps::tapOn(pauseBtn);
 }
 
 void XControlLayer::holdButtons() {

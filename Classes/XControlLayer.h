@@ -28,6 +28,9 @@ public:
     // Below this opacity a button counts as cooling down or used up.
     static constexpr int kUsableOpacity = 250;
     static constexpr float kRenshuPressedScale = 1.2f;
+    // With a keyboard: the key of each skill in a small badge at its button's top-right corner.
+    static constexpr int kTagKeyBadge = 7;  // on a dark square, a child of the skill button
+    static constexpr int kKeyBadgeSize = 16;
 
     ENGINE_CREATE(XControlLayer)
     ~XControlLayer() override;
@@ -47,6 +50,8 @@ public:
     // tap on that button's centre, so masks, dialogues and dimmed buttons treat it as a finger.
     void followSkillKeys(float dt);
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
+    // The pause key (P) taps the pause button while the buttons take taps.
+    bool keyPauseClicked() override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
 
     engine::Size size;  // window size at creation
@@ -66,6 +71,7 @@ private:
     // The buttons are kept in members, so the layer holds a reference to each while it is built or
     // on screen; leaving the scene (or dying without ever entering) lets them go.
     void holdButtons();
+    void addKeyBadges();
     void releaseButtons();
     // True when the event must stop here (a dimmed button was hit).
     using Operation = void (XControlLayerDelegate::*)();

@@ -1,5 +1,7 @@
 #include "XDialogueLayer.h"
 
+#include "Game.h"
+#include "KeyTaps.h"
 #include "TextPlate.h"
 #include "Texts.h"
 #include "XControlLayer.h"
@@ -44,7 +46,37 @@ bool XDialogueLayer::init(int female, int male) {
         engine::Sequence::create({engine::FadeIn::create(0.8f), engine::FadeOut::create(0.6f)})));
 
     scheduleUpdate();
+    setKeypadEnabled(true);
     return true;
+}
+
+bool XDialogueLayer::keyConfirmClicked() {
+    KeyTaps::tapAt(keyTapPoint());
+    return true;
+}
+
+Point XDialogueLayer::keyTapPoint() const {
+    const int f = femaleAction();
+    const int m = maleAction();
+    const XControlLayer* buttons = XControlLayer::create();
+    const engine::Sprite* lit = nullptr;
+    if (m == 4) lit = buttons->canyingBtn;
+    else if (f == 4) lit = buttons->hudunBtn;
+    else if (m == 18) lit = buttons->yinshenBtn;
+    else if (f == 5) lit = buttons->bishaBtn;
+    else if (m == 15 && f == 0) lit = buttons->feibiaoBtn;
+    if (lit) return lit->position();
+    if (f == 0 && m == 17) return kShengjiAreas[0].origin + Point(kShengjiAreas[0].size.width / 2, kShengjiAreas[0].size.height / 2);
+    // In a level: the pointer hand while it shows, else the ninja, so a tap-to-move stays put.
+    if (const auto* game = dynamic_cast<const Game*>(parent()); game && game->mMap) {
+        const engine::Node* hand = game->mMap->childByTag(Game::kTagJiaoxueArrow);
+        const engine::Node* target = hand && hand->isVisible() ? hand : game->player();
+        if (target) {
+            const engine::Rect box = target->worldBoundingBox();
+            return Point(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
+        }
+    }
+    return Point(400, 240);
 }
 
 void XDialogueLayer::onEnter() {

@@ -39,6 +39,13 @@ public:
     // The opening row: some dialogues switch a portrait on their first frame.
     void update(float dt) override;
     bool onTouchBegan(engine::Touch& touch) override;
+    // Enter and Space: the tap this dialogue waits for (on its lit button, where the pointer hand
+    // shows, else on the ninja). The pause and start keys stop here and do nothing, as taps would.
+    bool keyConfirmClicked() override;
+    bool keyPauseClicked() override { return true; }
+    bool keyStartClicked() override { return true; }
+    // Where that tap lands, in design points.
+    engine::Point keyTapPoint() const;
 
     ActionManager* femaleFigure() const { return female_; }
     ActionManager* maleFigure() const { return male_; }

@@ -4,6 +4,7 @@
 #include "PopupScroll.h"
 #include "Texts.h"
 #include "engine/director.h"
+#include "engine/steering.h"
 
 namespace {
 constexpr int kScrollAction = 1;
@@ -13,6 +14,7 @@ constexpr int kScrollAction = 1;
 bool XHelp::init() {
     if (!LayerColor::init(engine::Color4B{0, 0, 0, 128}, 800, 480)) return false;
     scroll_ = addPopupScroll(this, kScrollAction, [this] { tuichu(); });
+    setKeypadEnabled(true);
 
     scheduleUpdate();
     return true;
@@ -40,10 +42,22 @@ void XHelp::onExit() {
 void XHelp::update(float) {
     if (!scroll_ || scroll_->getIsPlay()) return;
     unscheduleUpdate();
-    text_ = engine::Label::create(Texts::get("help.text"), "", 20, engine::TextAlignment::Left);
+    // With a keyboard the tips close up a little to leave room for the key list below them.
+    const bool keys = engine::keyboardPresent();
+    text_ = engine::Label::create(Texts::get("help.text"), "", keys ? 17 : 20, engine::TextAlignment::Left);
     text_->setTextColor(engine::colors::black);
-    text_->setPosition(8, -40);
+    text_->setPosition(8, keys ? 32 : -40);
     scroll_->addChild(text_, 1);
+    if (keys) addKeyList();
+}
+
+void XHelp::addKeyList() {
+    engine::Label* keys = engine::Label::create(Texts::get("help.keys_title") + "\n" + Texts::get("help.keys"),
+                                                "", 14, engine::TextAlignment::Left);
+    keys->setTextColor(engine::Color3B{90, 40, 20});
+    keys->setPosition(8, -110);
+    keys->setTag(kTagKeyList);
+    scroll_->addChild(keys, 1);
 }
 
 bool XHelp::onTouchBegan(engine::Touch&) { return true; }

@@ -18,6 +18,15 @@ public:
 
     // Every touch stops here: the menu under the pop-up gets none.
     bool onTouchBegan(engine::Touch& touch) override;
+    // Enter and Space close it, as its close button does; the other desktop keys stop here.
+    bool keyConfirmClicked() override {
+        tuichu();
+        return true;
+    }
+    bool keyPauseClicked() override { return true; }
+    bool keyStartClicked() override { return true; }
+    // With a keyboard: the list of keys below the tips (tag on the scroll).
+    static constexpr int kTagKeyList = 9;
 
     // Closes the pop-up.
     void tuichu();
@@ -26,6 +35,8 @@ public:
     engine::Label* helpLabel() const { return text_; }
 
 private:
+    void addKeyList();
+
     ActionManager* scroll_ = nullptr;
     engine::Label* text_ = nullptr;
 };

@@ -213,6 +213,10 @@ void writeInput(JsonWriter& out, const Session& session) {
             out.endArray();
         }
         if (input.what == "skill") out.field("number", input.skill);
+        if (input.what == "resize") {
+            out.field("width", input.width);
+            out.field("height", input.height);
+        }
         if (input.dropped) out.field("dropped", true);
         out.endObject();
     }
@@ -269,7 +273,7 @@ void writeStore(JsonWriter& out) {
 void writeHookSections(JsonWriter& out) {
     for (const std::string& name : engine::DumpHooks::sectionNames()) {
         if (std::find(std::begin(kOwnKeys), std::end(kOwnKeys), name) != std::end(kOwnKeys)) {
-            engine::log("dump: section \"%s\" has the name of a host field; skipped", name.c_str());
+            engine::logWarning("dump: section \"%s\" has the name of a host field; skipped", name.c_str());
             continue;
         }
         engine::DumpHooks::writeSection(name, out);

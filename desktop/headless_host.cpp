@@ -17,7 +17,7 @@ int runHeadless(const Options& options, const Script& script, Recorder* recorder
     if (!options.screenshotPath.empty() || script.hasScreenshots()) {
         auto renderer = engine::createOffscreenRenderer(kFrameWidth, kFrameHeight);
         if (!renderer) {
-            engine::log("headless: no offscreen renderer, so no screenshots");
+            engine::logWarning("headless: no offscreen renderer, so no screenshots");
             return 1;
         }
         session.runtime().setRenderer(std::move(renderer));

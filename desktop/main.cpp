@@ -4,6 +4,7 @@
 
 #include "engine/files.h"
 #include "hosts.h"
+#include "log_setup.h"
 #include "options.h"
 #include "record.h"
 #include "resources.h"
@@ -12,17 +13,22 @@
 int main(int argc, char** argv) {
     const char* program = argc > 0 ? argv[0] : "silentpetal";
     host::ParseResult parsed = host::parseOptions(argc, argv);
-    if (parsed.error.empty() && !parsed.help) {
+    if (parsed.error.empty() && !parsed.help && !parsed.version) {
         const host::ResourceChoice resources = host::chooseResourceRoot(parsed.options.resourcesDir, program);
         parsed.error = resources.error;
+        if (parsed.error.empty() && !resources.missing.empty()) {
+            // Without pictures, maps and tables there is no game to run.
+            std::fprintf(stderr, "%s: %s\n", program, resources.missing.c_str());
+            return 1;
+        }
         engine::Files::setResourceRoot(resources.root);
     }
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "%s: %s\n\n%s", program, parsed.error.c_str(), host::usageText(program).c_str());
         return host::kUsageExit;
     }
-    if (parsed.help) {
-        std::fputs(host::usageText(program).c_str(), stdout);
+    if (parsed.help || parsed.version) {
+        std::fputs((parsed.help ? host::usageText(program) : host::versionText()).c_str(), stdout);
         return 0;
     }
 
@@ -46,5 +52,9 @@ int main(int argc, char** argv) {
     }
     host::Recorder* record = recorder.isOpen() ? &recorder : nullptr;
     const host::Options& options = parsed.options;
-    return options.headless ? host::runHeadless(options, script, record) : host::runWindow(options, script, record);
+    host::setUpLogging(options);
+    const int status =
+        options.headless ? host::runHeadless(options, script, record) : host::runWindow(options, script, record);
+    host::finishLogging();
+    return status;
 }

@@ -7,6 +7,10 @@
 
 #include "engine/kvstore.h"
 
+#ifndef SP_VERSION
+#define SP_VERSION "unknown"
+#endif
+
 namespace host {
 namespace {
 
@@ -66,6 +70,7 @@ private:
     }
 
     void one(std::string_view arg) {
+        if (arg == "-h") arg = "--help";  // the one short option, as most programs have it
         if (arg.size() < 3 || arg.substr(0, 2) != "--") {
             fail("unexpected argument \"" + std::string(arg) + "\"");
             return;
@@ -80,10 +85,13 @@ private:
         }
 
         Options& o = result_.options;
-        if (name == "--help" || name == "--headless") {
+        if (name == "--help" || name == "--headless" || name == "--version" || name == "--verbose") {
             if (hasInline) return fail(std::string(name) + " takes no value");
             if (!once(name)) return;
-            (name == "--help" ? result_.help : o.headless) = true;
+            (name == "--help"      ? result_.help
+             : name == "--version" ? result_.version
+             : name == "--verbose" ? o.verbose
+                                   : o.headless) = true;
             return;
         }
 
@@ -152,12 +160,19 @@ private:
 
 ParseResult parseOptions(int argc, const char* const* argv) { return Parser(argc, argv).run(); }
 
+std::string versionText() { return std::string("silentpetal ") + SP_VERSION + "\n"; }
+
 std::string usageText(const char* program) {
     std::string text = "usage: ";
     text += program && *program ? program : "silentpetal";
     text += R"( [options]
 
-Runs Silent Petal in a window (800 x 480, resizable). QA options:
+Runs Silent Petal in a window (800 x 480, resizable; the picture keeps its shape; F11 or
+Alt+Enter: fullscreen). Keys: arrows/WASD steer (and start a level waiting for its tap), 1-5
+skills, P pause, Enter/Space confirm, Escape/Backspace back, F1 menu. A gamepad: left stick or
+d-pad steer, X Y LB RB and the right trigger the skills 1-5, A confirm, B back, Start pause. A play session (none of --script, --frames, --screenshot, --dump)
+remembers the window's size and fullscreen in $XDG_CONFIG_HOME/silentpetal/window.conf
+(else ~/.config/silentpetal/window.conf). QA options:
   --headless              no window; virtual time at exactly 60 frames per second
   --frames N              stop after N frames (headless default: the script's "end" frame,
                           else its last frame + 1, or 600 without a script; the window
@@ -179,19 +194,33 @@ Runs Silent Petal in a window (800 x 480, resizable). QA options:
   --tutorial STAGE        start tutorial stage STAGE (1..3) through the loading scene
   --resources DIR         resource folder (else $SILENTPETAL_RESOURCES, else ../resources next
                           to the program, else the source tree's resources/)
-  --help                  this text
+  --verbose               every log line on standard error (else warnings and errors only;
+                          SILENTPETAL_LOG=debug|info|warning|error sets the level too)
+  --version               the program's name and version
+  -h, --help              this text
+Every option with a value takes it as "--option VALUE" or as "--option=VALUE".
 
 Script lines: "FRAME COMMAND ARGS"; '#' starts a comment, blank lines are ignored.
   down ID X Y [ID X Y ...]                  touches ID go down at design point (X, Y), origin
   move ID X Y [...] | up ID X Y [...]       bottom-left; several touches make one event
   cancel ID X Y [...]                       touches cancelled
   tap X Y                                   touch 0 down and up in the same frame
-  key back|menu                             the back or menu key
+  key back|menu|pause|confirm               the back key (Escape), menu key (F1), pause key (P)
+                                            or confirm key (Enter, Space)
   background | foreground                   the application leaves / comes back
   steer DX DY                               the held steering direction from now on, DX and DY
-                                            -1, 0 or 1 (+x right, +y up), as arrows / WASD
+                                            -1, 0 or 1 (+x right, +y up), as arrows / WASD;
+                                            one going down also starts a level that waits
+                                            for its start tap
   skill N                                   skill key N (1..5), as the keys 1 to 5
   dt SECONDS                                frame F runs for SECONDS instead of 1/60 s
+  pad press|down|up BUTTON                  a gamepad button pressed (down and up), held down or
+                                            let go: a b x y lb rb rt start up down left right
+  pad stick X Y                             the gamepad's left stick, each -1..1 (+y up)
+  resize W H                                the frame (the window) becomes W x H pixels; the
+                                            picture keeps its shape between black bars
+  fullscreen                                the window switches fullscreen on or off, as F11
+                                            and Alt+Enter (no effect headless)
   screenshot PATH | dump PATH               write the last finished frame / the state now
   end                                       the run stops before frame F (nothing may follow)
 FRAME counts from 0, the first frame; lines must come in frame order. The commands of frame F
@@ -208,11 +237,15 @@ Setup lines, at frame 0, stand for options; --record starts every recording with
                                             bytes outside printable ASCII
 A command line option that says otherwise than a setup line is an error; --set is applied after
 the set lines. Without --frames a script with "end" runs exactly to it.
+The game's log: a window session writes every line to logs/silentpetal.log in the data folder
+(the --save-dir folder, else $XDG_DATA_HOME/silentpetal or ~/.local/share/silentpetal); the
+last 5 sessions are kept (silentpetal.1.log is the one before). Headless runs keep the log in
+memory for the dump only.
 SILENTPETAL_WRITE_LOG=PATH appends a journal to PATH for crash tests: "frame N" as frame N
 starts, "begin KEY TEXT" before and "done KEY TEXT" after each store write that reaches the file.
 
-Exit status: 0 done, 1 an output (a --record file too) could not be written or the window
-could not open, 2 bad options, a bad script or a --record file that cannot be created.
+Exit status: 0 done, 1 no resource folder was found, an output (a --record file too) could not
+be written or the window could not open, 2 bad options, a bad script or a --record file that cannot be created.
 )";
     return text;
 }

@@ -26,16 +26,21 @@ struct Options {
     int tutorialStage = 0;                // 1..3, 0 = none
     std::string resourcesDir;
     std::string recordPath;               // --record: the run's input in the script format
+    bool verbose = false;                 // --verbose: every log line on standard error
     bool memoryStore = false;             // a replayed recording's "store memory": never open a folder
 };
 
 struct ParseResult {
     Options options;
     bool help = false;
+    bool version = false;  // --version: print versionText() and stop
     std::string error;  // empty when the command line is good
 };
 
 ParseResult parseOptions(int argc, const char* const* argv);
+
+// "silentpetal VERSION\n", the project's version.
+std::string versionText();
 
 // The --help text (also printed, after the error, for a bad command line).
 std::string usageText(const char* program);

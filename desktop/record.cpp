@@ -83,7 +83,7 @@ void Recorder::touches(std::uint64_t frame, engine::TouchPhase phase, const std:
 }
 
 void Recorder::key(std::uint64_t frame, engine::Key key) {
-    line(frame, key == engine::Key::Back ? "key back" : "key menu");
+    line(frame, std::string("key ") + engine::keyName(key));
 }
 
 void Recorder::background(std::uint64_t frame) { line(frame, "background"); }
@@ -94,6 +94,10 @@ void Recorder::steer(std::uint64_t frame, const engine::SteeringKeys& keys) {
 }
 
 void Recorder::skill(std::uint64_t frame, int number) { line(frame, "skill " + std::to_string(number)); }
+
+void Recorder::resize(std::uint64_t frame, int width, int height) {
+    line(frame, "resize " + std::to_string(width) + " " + std::to_string(height));
+}
 
 void Recorder::frameTime(std::uint64_t frame, double dt) { line(frame, "dt " + scriptNumber(dt)); }
 

@@ -40,6 +40,7 @@ public:
     void foreground(std::uint64_t frame);
     void steer(std::uint64_t frame, const engine::SteeringKeys& keys);
     void skill(std::uint64_t frame, int number);
+    void resize(std::uint64_t frame, int width, int height);
     void frameTime(std::uint64_t frame, double dt);
     // "FRAMES end", then the file is closed.
     void end(std::uint64_t frames);

@@ -3,11 +3,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "engine/log.h"
 
 #ifndef SP_DEFAULT_RESOURCE_ROOT
 #define SP_DEFAULT_RESOURCE_ROOT ""
+#endif
+#ifndef SP_BUILD_TREE_DIR
+#define SP_BUILD_TREE_DIR ""
 #endif
 
 namespace host {
@@ -18,6 +22,12 @@ namespace fs = std::filesystem;
 bool isDirectory(const fs::path& path) {
     std::error_code ec;
     return !path.empty() && fs::is_directory(path, ec);
+}
+
+// A folder found by looking around must hold the game's resources, not just exist.
+bool holdsResources(const fs::path& path) {
+    std::error_code ec;
+    return isDirectory(path) && fs::is_regular_file(path / kResourceMarker, ec);
 }
 
 fs::path programPath(const char* argv0) {
@@ -44,23 +54,30 @@ ResourceChoice chooseResourceRoot(const std::string& option, const char* argv0) 
             choice.root = env;
             return choice;
         }
-        engine::log("SILENTPETAL_RESOURCES=\"%s\" is not a folder; looking elsewhere", env);
+        engine::logWarning("SILENTPETAL_RESOURCES=\"%s\" is not a folder; looking elsewhere", env);
     }
+    // Installed (<prefix>/bin/silentpetal and <prefix>/share/silentpetal), then a resources/ folder
+    // beside the program's folder, then the source tree the program was built from.
+    // The source tree only serves the program in the build folder it was built in: an installed
+    // or copied program never reaches back into a build machine's checkout.
+    std::vector<fs::path> candidates;
     const fs::path program = programPath(argv0);
     if (!program.empty()) {
-        const fs::path installed = program.parent_path().parent_path() / "resources";
-        if (isDirectory(installed)) {
-            choice.root = installed.string();
+        const fs::path prefix = program.parent_path().parent_path();
+        candidates.push_back(prefix / "share" / "silentpetal");
+        candidates.push_back(prefix / "resources");
+    }
+    std::error_code ec;
+    if (program.empty() || fs::equivalent(program.parent_path(), SP_BUILD_TREE_DIR, ec))
+        candidates.emplace_back(SP_DEFAULT_RESOURCE_ROOT);
+    for (const fs::path& candidate : candidates) {
+        if (holdsResources(candidate)) {
+            choice.root = candidate.string();
             return choice;
         }
     }
-    if (isDirectory(SP_DEFAULT_RESOURCE_ROOT)) {
-        choice.root = SP_DEFAULT_RESOURCE_ROOT;
-        return choice;
-    }
-    engine::log("no resource folder found (tried SILENTPETAL_RESOURCES, ../resources beside the program, %s); "
-                "use --resources DIR",
-                SP_DEFAULT_RESOURCE_ROOT);
+    choice.missing = "no resource folder found (looked for SILENTPETAL_RESOURCES, and for ../share/silentpetal and "
+                     "../resources beside the program); use --resources DIR";
     return choice;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/files.h"
 #include "engine/kvstore.h"
 #include "engine/number_text.h"
+#include "gamepad.h"
 
 namespace host {
 namespace {
@@ -114,7 +115,8 @@ std::string parsePoints(const Words& words, std::size_t first, const char* name,
 }
 
 constexpr const char* kCommandList =
-    "down, move, up, cancel, tap, key, background, foreground, steer, skill, dt, screenshot, dump, end; "
+    "down, move, up, cancel, tap, key, background, foreground, steer, skill, dt, screenshot, dump, end, "
+    "resize, fullscreen, pad; "
     "setup at frame 0: seed, date, launch, store, set";
 
 // A setup line (frame 0 only) into SETUP; LINE numbers the messages.
@@ -188,7 +190,7 @@ constexpr CommandShape kCommands[] = {
     {"up", Kind::Up, "", 0},
     {"cancel", Kind::Cancel, "", 0},
     {"tap", Kind::Tap, "X Y", 2},
-    {"key", Kind::KeyBack, "back|menu", 1},
+    {"key", Kind::KeyBack, "back|menu|pause|confirm", 1},
     {"background", Kind::Background, "nothing", 0},
     {"foreground", Kind::Foreground, "nothing", 0},
     {"steer", Kind::Steer, "DX DY", 2},
@@ -197,7 +199,30 @@ constexpr CommandShape kCommands[] = {
     {"screenshot", Kind::Screenshot, "PATH", 1},
     {"dump", Kind::Dump, "PATH", 1},
     {"end", Kind::End, "nothing", 0},
+    {"resize", Kind::Resize, "W H", 2},
+    {"fullscreen", Kind::Fullscreen, "nothing", 0},
+    {"pad", Kind::PadPress, "press|down|up BUTTON or stick X Y", 0},
 };
+
+// "pad press|down|up BUTTON" or "pad stick X Y".
+std::string parsePad(const Words& words, ScriptCommand& command) {
+    const std::string usage = "pad takes press|down|up BUTTON (a b x y lb rb rt start up down left right) or stick X Y";
+    if (words.size() == 5 && words[2] == "stick") {
+        if (!parseReal(words[3], command.stickX) || !parseReal(words[4], command.stickY) || command.stickX < -1 ||
+            command.stickX > 1 || command.stickY < -1 || command.stickY > 1)
+            return "pad stick takes X Y, each from -1 to 1, not " + quoted(words[3]) + " " + quoted(words[4]);
+        command.kind = Kind::PadStick;
+        return {};
+    }
+    PadButton button;
+    if (words.size() != 4 || !parsePadButton(words[3], button)) return usage;
+    if (words[2] == "press") command.kind = Kind::PadPress;
+    else if (words[2] == "down") command.kind = Kind::PadDown;
+    else if (words[2] == "up") command.kind = Kind::PadUp;
+    else return usage;
+    command.padButton.assign(words[3]);
+    return {};
+}
 
 // Parses the words of one command line (not setup); returns the reason when they are not one.
 std::string parseCommand(const Words& words, ScriptCommand& command) {
@@ -211,6 +236,7 @@ std::string parseCommand(const Words& words, ScriptCommand& command) {
         case Kind::Move:
         case Kind::Up:
         case Kind::Cancel: return parsePoints(words, 2, shape->name, command);
+        case Kind::PadPress: return parsePad(words, command);
         default: break;
     }
     if (words.size() - 2 != shape->count) return argumentCount(shape->name, shape->arguments, words.size() - 2);
@@ -224,15 +250,23 @@ std::string parseCommand(const Words& words, ScriptCommand& command) {
         }
         case Kind::KeyBack:
             if (words[2] == "back") return {};
-            if (words[2] == "menu") {
-                command.kind = Kind::KeyMenu;
-                return {};
+            for (const auto& [word, kind] : {std::pair{"menu", Kind::KeyMenu}, std::pair{"pause", Kind::KeyPause},
+                                             std::pair{"confirm", Kind::KeyConfirm}}) {
+                if (words[2] == word) {
+                    command.kind = kind;
+                    return {};
+                }
             }
-            return "key takes back or menu, not " + quoted(words[2]);
+            return "key takes back, menu, pause or confirm, not " + quoted(words[2]);
         case Kind::Steer:
             if (!parseUnit(words[2], command.dx) || !parseUnit(words[3], command.dy))
                 return "steer takes DX DY, each -1, 0 or 1 (+x right, +y up), not " + quoted(words[2]) + " " +
                        quoted(words[3]);
+            return {};
+        case Kind::Resize:
+            if (!parseUnsigned(words[2], command.width) || !parseUnsigned(words[3], command.height) ||
+                command.width < 1 || command.height < 1 || command.width > 16384 || command.height > 16384)
+                return "resize takes W H, each 1 to 16384 pixels, not " + quoted(words[2]) + " " + quoted(words[3]);
             return {};
         case Kind::Skill:
             if (!parseUnsigned(words[2], command.skill) || command.skill < 1 || command.skill > 5)
@@ -259,6 +293,14 @@ const char* scriptCommandName(Kind kind) {
         case Kind::Tap: return "tap";
         case Kind::KeyBack: return "key back";
         case Kind::KeyMenu: return "key menu";
+        case Kind::KeyPause: return "key pause";
+        case Kind::KeyConfirm: return "key confirm";
+        case Kind::Resize: return "resize";
+        case Kind::Fullscreen: return "fullscreen";
+        case Kind::PadPress: return "pad press";
+        case Kind::PadDown: return "pad down";
+        case Kind::PadUp: return "pad up";
+        case Kind::PadStick: return "pad stick";
         case Kind::Background: return "background";
         case Kind::Foreground: return "foreground";
         case Kind::Steer: return "steer";

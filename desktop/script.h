@@ -39,8 +39,8 @@ namespace host {
 
 struct ScriptCommand {
     enum class Kind {
-        Down, Move, Up, Cancel, Tap, KeyBack, KeyMenu, Background, Foreground,
-        Steer, Skill, FrameTime, Screenshot, Dump, End
+        Down, Move, Up, Cancel, Tap, KeyBack, KeyMenu, KeyPause, KeyConfirm, Background, Foreground,
+        Steer, Skill, FrameTime, Screenshot, Dump, End, Resize, Fullscreen, PadPress, PadDown, PadUp, PadStick
     };
 
     std::uint64_t frame = 0;
@@ -48,6 +48,9 @@ struct ScriptCommand {
     std::vector<engine::TouchPoint> points;  // down / move / up / cancel (one or more), tap (touch 0)
     int dx = 0, dy = 0;                      // steer
     int skill = 0;                           // skill: 1..5
+    int width = 0, height = 0;               // resize: the window's new size in pixels
+    std::string padButton;                   // pad press|down|up: the button's name (gamepad.h)
+    float stickX = 0, stickY = 0;            // pad stick: each -1..1
     double dt = 0;                           // dt: seconds
     std::string path;                        // screenshot / dump
     int line = 0;                            // in the script file, for messages

@@ -37,7 +37,7 @@ bool writeFile(const std::string& path, const std::string& text) {
     out << text;
     out.close();
     if (!out) {
-        engine::log("dump \"%s\": cannot write the file", path.c_str());
+        engine::logWarning("dump \"%s\": cannot write the file", path.c_str());
         return false;
     }
     return true;
@@ -61,6 +61,7 @@ void Session::prepare() {
     else
         seed_ = headless_ ? 1u : std::random_device{}();
     engine::Random::seedAll(seed_);
+    engine::setKeyboardPresent(true);  // the desktop: key badges and the help's key list show
     if (options_.date)
         engine::Calendar::setFixedDate(*options_.date);
     else if (recorder_)
@@ -84,7 +85,7 @@ void Session::prepare() {
 
 void Session::start(int frameWidth, int frameHeight) {
     if (!runtime_.startRenderer(frameWidth, frameHeight, createGameApplication))
-        engine::log("host: the game did not start");
+        engine::logWarning("host: the game did not start");
 }
 
 void Session::applyScript() {
@@ -107,7 +108,7 @@ void Session::applyFinalScript() {
 
 void Session::reportNotReached(const ScriptCommand& command) const {
     if (command.kind == ScriptCommand::Kind::End) return;  // a run stopped at or before its end
-    engine::log("script %s:%d: %s at frame %llu not reached (the run stopped after %llu frames)", script_.file.c_str(),
+    engine::logWarning("script %s:%d: %s at frame %llu not reached (the run stopped after %llu frames)", script_.file.c_str(),
                 command.line, scriptCommandName(command.kind), static_cast<unsigned long long>(command.frame),
                 static_cast<unsigned long long>(frames_));
 }
@@ -118,7 +119,7 @@ void Session::runFrame(double dt) {
     // direction and the skill keys wait for the game to read them).
     if (!director.isAnimating()) {
         for (auto it = inputs_.rbegin(); it != inputs_.rend() && it->frame == frames_; ++it)
-            if (!it->points.empty() || it->what == "back" || it->what == "menu") it->dropped = true;
+            if (!it->points.empty() || it->key) it->dropped = true;
     }
     writeLog_.frame(frames_);
     if (scriptFrameTime_) dt = *scriptFrameTime_;
@@ -144,6 +145,8 @@ void Session::apply(const ScriptCommand& c) {
             break;
         case Kind::KeyBack: key(engine::Key::Back, "script"); break;
         case Kind::KeyMenu: key(engine::Key::Menu, "script"); break;
+        case Kind::KeyPause: key(engine::Key::Pause, "script"); break;
+        case Kind::KeyConfirm: key(engine::Key::Confirm, "script"); break;
         case Kind::Background: background("script"); break;
         case Kind::Foreground: foreground("script"); break;
         case Kind::Steer: steer(engine::SteeringKeys{c.dx, c.dy}, "script"); break;
@@ -152,6 +155,23 @@ void Session::apply(const ScriptCommand& c) {
         case Kind::Screenshot: screenshot(c.path); break;
         case Kind::Dump: dump(c.path); break;
         case Kind::End: break;  // the host's frame count stops the run here
+        case Kind::Resize:
+            if (windowResizer_) windowResizer_(c.width, c.height);
+            resize(c.width, c.height, "script");
+            break;
+        case Kind::Fullscreen:
+            if (fullscreenToggle_) fullscreenToggle_();
+            break;
+        case Kind::PadPress:
+        case Kind::PadDown:
+        case Kind::PadUp: {
+            PadButton button;
+            if (!parsePadButton(c.padButton, button)) break;
+            if (c.kind != Kind::PadUp) gamepad_.button(button, true, "script");
+            if (c.kind != Kind::PadDown) gamepad_.button(button, false, "script");
+            break;
+        }
+        case Kind::PadStick: gamepad_.stick(c.stickX, c.stickY, "script"); break;
     }
 }
 
@@ -170,12 +190,9 @@ void Session::touches(engine::TouchPhase phase, const std::vector<engine::TouchP
 }
 
 void Session::key(engine::Key key, const char* source) {
-    record(InputRecord{.frame = frames_, .source = source, .what = key == engine::Key::Back ? "back" : "menu"});
+    record(InputRecord{.frame = frames_, .source = source, .what = engine::keyName(key), .key = true});
     if (recorder_) recorder_->key(frames_, key);
-    if (key == engine::Key::Back)
-        runtime_.keyBack();
-    else
-        runtime_.keyMenu();
+    runtime_.key(key);
 }
 
 void Session::background(const char* source) {
@@ -194,11 +211,31 @@ void Session::foreground(const char* source) {
 
 void Session::steer(const engine::SteeringKeys& keys, const char* source) {
     if (keys == steering_) return;
+    const bool wasHeld = steering_ != engine::SteeringKeys{};
     steering_ = keys;
     InputRecord input{.frame = frames_, .source = source, .what = "steer", .steering = keys};
     record(std::move(input));
     if (recorder_) recorder_->steer(frames_, keys);
     engine::setSteeringKeys(keys);
+    // A steering key going down also starts a level that waits for its start tap. It follows from
+    // the steer line, so recordings and replays need no line of their own for it.
+    if (!wasHeld && keys != engine::SteeringKeys{}) runtime_.key(engine::Key::Start);
+}
+
+void Session::resize(int width, int height, const char* source) {
+    engine::Director& director = runtime_.director();
+    const engine::Size now = director.frameSize();
+    if (static_cast<int>(now.width) == width && static_cast<int>(now.height) == height &&
+        director.resolutionPolicy() == engine::ResolutionPolicy::LetterBox)
+        return;
+    record(InputRecord{.frame = frames_, .source = source, .what = "resize", .width = width, .height = height});
+    if (recorder_) recorder_->resize(frames_, width, height);
+    director.setFrameSize(width, height);
+    // A frame of another size keeps the picture's shape, centred between bars; the first frame's
+    // policy was the launch's choice.
+    if (director.resolutionPolicy() != engine::ResolutionPolicy::LetterBox)
+        director.setDesignResolution(director.winSize().width, director.winSize().height,
+                                     engine::ResolutionPolicy::LetterBox);
 }
 
 void Session::skillKey(int number, const char* source) {
@@ -212,7 +249,7 @@ void Session::skillKey(int number, const char* source) {
 
 bool Session::screenshot(const std::string& path) {
     const bool ok = frames_ > 0 && engine::Screenshot::saveFrame(runtime_.renderer(), path);
-    if (frames_ == 0) engine::log("screenshot \"%s\": no frame has been drawn yet", path.c_str());
+    if (frames_ == 0) engine::logWarning("screenshot \"%s\": no frame has been drawn yet", path.c_str());
     if (!ok) ++failedOutputs_;
     return ok;
 }

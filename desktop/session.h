@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/runtime.h"
 #include "engine/steering.h"
 #include "engine/touch.h"
+#include "gamepad.h"
 #include "options.h"
 #include "script.h"
 #include "write_log.h"
@@ -33,6 +35,8 @@ struct InputRecord {
     bool dropped = false;     // touches and keys that met a stopped drawing loop
     engine::SteeringKeys steering{};  // "steer": the direction held from this frame on
     int skill = 0;                    // "skill": the key, 1..5
+    int width = 0, height = 0;        // "resize": the new frame size in pixels
+    bool key = false;                 // a key ("back", "menu", "pause", "confirm")
 };
 
 class Session {
@@ -76,6 +80,16 @@ public:
     // The held steering direction (only changes are recorded) and a skill key press.
     void steer(const engine::SteeringKeys& keys, const char* source);
     void skillKey(int number, const char* source);
+    // The frame's new size in pixels (a resized window, a script's "resize"): from then on the
+    // picture keeps its shape between bars. Nothing happens when the size is the same.
+    void resize(int width, int height, const char* source);
+    // The gamepad's mapping (real pads in the window, the script's "pad" lines everywhere).
+    Gamepad& gamepad() { return gamepad_; }
+    // The window's part of a script's "resize" and "fullscreen" (headless runs have none).
+    void setWindowControls(std::function<void(int, int)> resizer, std::function<void()> fullscreenToggle) {
+        windowResizer_ = std::move(resizer);
+        fullscreenToggle_ = std::move(fullscreenToggle);
+    }
     bool isInBackground() const { return inBackground_; }
     const std::vector<InputRecord>& inputs() const { return inputs_; }
 
@@ -105,7 +119,10 @@ private:
     std::optional<double> scriptFrameTime_;  // the script's "dt" for the next frame
     int failedOutputs_ = 0;
     std::vector<InputRecord> inputs_;
-    WriteLog writeLog_;  // before prepare() opens the store, so --set writes are in the journal
+    WriteLog writeLog_;
+    Gamepad gamepad_{*this};
+    std::function<void(int, int)> windowResizer_;
+    std::function<void()> fullscreenToggle_;  // before prepare() opens the store, so --set writes are in the journal
 };
 
 }  // namespace host

@@ -4,11 +4,15 @@
 // Input mapping: the left mouse button is touch 0; fingers are touches 1, 2, ... (the lowest free
 // id, for as long as the finger is down); Escape, Backspace and the platform back key are the back
 // key, F1 and the menu key the menu key. Losing focus or being minimised sends the game to the
-// background, getting focus back (while not minimised) or being restored brings it back. Arrows
-// and WASD hold a steering direction, keys 1 to 5 press the skill keys. All of it goes through the
+// background, getting focus back (while not minimised) or being restored brings it back. Gamepads
+// (SDL's game controllers, hot-plugged) map as gamepad.h says; the held steering direction is the
+// keys' while one is held, else the pad's. Arrows
+// and WASD hold a steering direction (one going down also starts a level waiting for its start
+// tap), keys 1 to 5 press the skill keys, P is the pause key, Enter and Space the confirm key. All of it goes through the
 // session in the frame the game sees it, so --record writes it down with that frame, and the
 // measured frame times as "dt" lines.
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,12 +22,14 @@
 
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/steering.h"
 #include "engine/render_backends.h"
 #include "engine/texture.h"
 #include "hosts.h"
 #include "session.h"
+#include "window_settings.h"
 
 namespace host {
 namespace {
@@ -64,7 +70,29 @@ private:
 
 class WindowLoop {
 public:
-    WindowLoop(SDL_Window* window, Session& session) : window_(window), session_(session), batch_(session) {}
+    // WINDOWED: the size the window has when not fullscreen (it may start fullscreen).
+    WindowLoop(SDL_Window* window, Session& session, const WindowSettings& windowed)
+        : window_(window), session_(session), batch_(session), windowed_(windowed) {
+        session_.setWindowControls(
+            [this](int width, int height) {
+                if (!isFullscreen()) SDL_SetWindowSize(window_, width, height);
+            },
+            [this] { toggleFullscreen(); });
+        session_.gamepad().setOnDirection(
+            [](void* loop, const engine::SteeringKeys&) { static_cast<WindowLoop*>(loop)->steerAsHeld(); }, this);
+    }
+    ~WindowLoop() {
+        session_.setWindowControls(nullptr, nullptr);
+        session_.gamepad().setOnDirection(nullptr, nullptr);
+        for (auto& entry : pads_) SDL_GameControllerClose(entry.second);
+    }
+
+    // The size the window has when not fullscreen, and whether it is fullscreen now.
+    WindowSettings settings() const {
+        WindowSettings now = windowed_;
+        now.fullscreen = isFullscreen();
+        return now;
+    }
 
     void run(std::uint64_t frameLimit) {
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -170,6 +198,11 @@ private:
             case SDL_KEYDOWN: key(event.key); steeringKey(event.key, true); break;
             case SDL_KEYUP: steeringKey(event.key, false); break;
             case SDL_WINDOWEVENT: windowEvent(event.window); break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION: padEvent(event); break;
             default: break;
         }
     }
@@ -200,11 +233,113 @@ private:
             default: return;
         }
         *held = down ? 1 : 0;
-        session_.steer(engine::SteeringKeys{right_ - left_, up_ - down_}, "keyboard");
+        steerAsHeld();
+    }
+
+    // The keys' direction while any steering key is held, else the gamepad's.
+    void steerAsHeld() {
+        const engine::SteeringKeys keys{right_ - left_, up_ - down_};
+        session_.steer(keys != engine::SteeringKeys{} ? keys : session_.gamepad().direction(),
+                       keys != engine::SteeringKeys{} ? "keyboard" : "gamepad");
+    }
+
+    // --- Gamepads: opened as they are plugged in, closed as they go ------------------------------
+    void padAdded(int deviceIndex) {
+        if (!SDL_IsGameController(deviceIndex)) return;
+        SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+        if (!pad) {
+            engine::logWarning("gamepad: cannot open %s: %s", SDL_GameControllerNameForIndex(deviceIndex), SDL_GetError());
+            return;
+        }
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads_.count(id)) {
+            SDL_GameControllerClose(pad);  // already open (the start-up scan and the event both report it)
+            return;
+        }
+        pads_[id] = pad;
+        engine::log("gamepad: %s connected", SDL_GameControllerName(pad));
+    }
+
+    void padRemoved(SDL_JoystickID id) {
+        const auto it = pads_.find(id);
+        if (it == pads_.end()) return;
+        engine::log("gamepad: %s disconnected", SDL_GameControllerName(it->second));
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+        batch_.flush();
+        session_.gamepad().release("gamepad");
+    }
+
+    static bool padButton(Uint8 sdlButton, PadButton& button) {
+        switch (sdlButton) {
+            case SDL_CONTROLLER_BUTTON_A: button = PadButton::A; return true;
+            case SDL_CONTROLLER_BUTTON_B: button = PadButton::B; return true;
+            case SDL_CONTROLLER_BUTTON_X: button = PadButton::X; return true;
+            case SDL_CONTROLLER_BUTTON_Y: button = PadButton::Y; return true;
+            case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: button = PadButton::LeftShoulder; return true;
+            case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: button = PadButton::RightShoulder; return true;
+            case SDL_CONTROLLER_BUTTON_START: button = PadButton::Start; return true;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: button = PadButton::Up; return true;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: button = PadButton::Down; return true;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: button = PadButton::Left; return true;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: button = PadButton::Right; return true;
+            default: return false;
+        }
+    }
+
+    void padEvent(const SDL_Event& event) {
+        PadButton button;
+        switch (event.type) {
+            case SDL_CONTROLLERDEVICEADDED: padAdded(event.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEREMOVED: padRemoved(event.cdevice.which); break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (!padButton(event.cbutton.button, button)) break;
+                batch_.flush();
+                session_.gamepad().button(button, event.type == SDL_CONTROLLERBUTTONDOWN, "gamepad");
+                break;
+            case SDL_CONTROLLERAXISMOTION: padAxis(event.caxis); break;
+            default: break;
+        }
+    }
+
+    void padAxis(const SDL_ControllerAxisEvent& axis) {
+        const auto it = pads_.find(axis.which);
+        if (it == pads_.end()) return;
+        SDL_GameController* pad = it->second;
+        const auto share = [pad](SDL_GameControllerAxis a) {
+            return static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
+        };
+        batch_.flush();
+        if (axis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+            const bool pressed = share(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > Gamepad::kDeadZone;
+            if (pressed != triggerHeld_) session_.gamepad().button(PadButton::RightTrigger, pressed, "gamepad");
+            triggerHeld_ = pressed;
+        } else if (axis.axis == SDL_CONTROLLER_AXIS_LEFTX || axis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+            // SDL's y grows downwards; the game's steering grows upwards.
+            session_.gamepad().stick(share(SDL_CONTROLLER_AXIS_LEFTX), -share(SDL_CONTROLLER_AXIS_LEFTY), "gamepad");
+        }
+    }
+
+    bool isFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+    void toggleFullscreen() {
+        const bool leaving = isFullscreen();
+        if (SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            engine::logWarning("window: cannot switch fullscreen: %s", SDL_GetError());
+            return;
+        }
+        // Back to the size it had (without a window manager nobody else restores it).
+        if (leaving) SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
     }
 
     void key(const SDL_KeyboardEvent& k) {
         if (k.repeat) return;
+        const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+        if (k.keysym.sym == SDLK_F11 || (alt && (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER))) {
+            toggleFullscreen();
+            return;
+        }
         switch (k.keysym.sym) {
             case SDLK_ESCAPE:
             case SDLK_BACKSPACE:
@@ -221,6 +356,16 @@ private:
                 batch_.flush();
                 session_.key(engine::Key::Menu, "keyboard");
                 break;
+            case SDLK_p:
+                batch_.flush();
+                session_.key(engine::Key::Pause, "keyboard");
+                break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+            case SDLK_SPACE:
+                batch_.flush();
+                session_.key(engine::Key::Confirm, "keyboard");
+                break;
             default: break;
         }
     }
@@ -230,7 +375,9 @@ private:
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
                 int width = 0, height = 0;
                 drawableSize(width, height);
-                session_.runtime().director().setFrameSize(width, height);
+                batch_.flush();
+                session_.resize(width, height, "window");
+                if (!isFullscreen()) SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
                 break;
             }
             case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -266,7 +413,22 @@ private:
     int left_ = 0, right_ = 0, up_ = 0, down_ = 0;  // steering keys held
     bool mouseDown_ = false;
     std::map<SDL_FingerID, int> fingers_;
+    WindowSettings windowed_;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    bool triggerHeld_ = false;
 };
+
+// The window's icon from the resources (a missing picture leaves the system's default).
+void setWindowIcon(SDL_Window* window) {
+    const std::string path = engine::Files::fullPathForName("icons/silentpetal-64.png");
+    SDL_Surface* icon = path.empty() ? nullptr : IMG_Load(path.c_str());
+    if (!icon) {
+        engine::logWarning("window: no icon (icons/silentpetal-64.png): %s", IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
 
 }  // namespace
 
@@ -275,16 +437,25 @@ int runWindow(const Options& options, const Script& script, Recorder* recorder) 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        engine::log("window: SDL cannot start video: %s (try --headless)", SDL_GetError());
+        engine::logWarning("window: SDL cannot start video: %s (try --headless)", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("Silent Petal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth,
-                                          kFrameHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Pads already plugged in arrive as "added" events too, so hot-plugging needs nothing more.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        engine::logWarning("gamepad: SDL cannot start game controllers: %s; keyboard and mouse only", SDL_GetError());
+    const bool remember = remembersWindow(options);
+    const std::string settingsPath = remember ? windowSettingsPath() : std::string();
+    const WindowSettings saved = settingsPath.empty() ? WindowSettings{} : loadWindowSettings(settingsPath);
+    SDL_Window* window = SDL_CreateWindow(
+        "Silent Petal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, saved.width, saved.height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (saved.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) {
-        engine::log("window: cannot open a window: %s (try --headless)", SDL_GetError());
+        engine::logWarning("window: cannot open a window: %s (try --headless)", SDL_GetError());
         SDL_Quit();
         return 1;
     }
+
+    setWindowIcon(window);
 
     int status = 1;
     engine::Audio::setInstance(engine::createMixerAudio());  // silent, with a log line, without a device
@@ -303,8 +474,10 @@ int runWindow(const Options& options, const Script& script, Recorder* recorder) 
             int width = 0, height = 0;
             SDL_GetWindowSizeInPixels(window, &width, &height);
             session.start(width, height);
+            // A window of another size than the design (remembered, or fullscreen) keeps the shape.
+            if (width != kFrameWidth || height != kFrameHeight) session.resize(width, height, "window");
 
-            WindowLoop loop(window, session);
+            WindowLoop loop(window, session, saved);
             std::uint64_t frameLimit = UINT64_MAX;
             if (options.frames)
                 frameLimit = static_cast<std::uint64_t>(*options.frames);
@@ -313,6 +486,8 @@ int runWindow(const Options& options, const Script& script, Recorder* recorder) 
             loop.run(frameLimit);
             if (!session.ended()) session.applyFinalScript();
             status = session.finish();
+            if (!settingsPath.empty() && !saveWindowSettings(settingsPath, loop.settings()))
+                engine::logWarning("window: cannot save its size to %s", settingsPath.c_str());
         }
     }
     engine::Audio::setInstance(nullptr);

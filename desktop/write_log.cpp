@@ -24,7 +24,7 @@ bool appendLine(int& fd, const std::string& line, bool sync) {
         const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            engine::log("write log: cannot write (%s); the journal stops here", std::strerror(errno));
+            engine::logWarning("write log: cannot write (%s); the journal stops here", std::strerror(errno));
             ::close(fd);
             fd = -1;
             return false;
@@ -32,7 +32,7 @@ bool appendLine(int& fd, const std::string& line, bool sync) {
         done += static_cast<std::size_t>(n);
     }
     if (sync && ::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-        engine::log("write log: cannot sync (%s); the journal stops here", std::strerror(errno));
+        engine::logWarning("write log: cannot sync (%s); the journal stops here", std::strerror(errno));
         ::close(fd);
         fd = -1;
         return false;
@@ -70,7 +70,7 @@ WriteLog::WriteLog() {
     if (!path || !*path) return;
     fd_ = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
-        engine::log("write log: cannot open \"%s\" (%s); no journal", path, std::strerror(errno));
+        engine::logWarning("write log: cannot open \"%s\" (%s); no journal", path, std::strerror(errno));
         return;
     }
     engine::KeyValueStore::setWriteObserver(

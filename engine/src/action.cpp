@@ -56,7 +56,7 @@ void ActionRunner::run(Node* target, Action* action) {
     if (!target || !action) return;
     for (const Entry& entry : entries_) {
         if (!entry.removed && entry.action == action) {
-            log("runAction: a %s is already running; start a new one instead", action->typeName());
+            logWarning("runAction: a %s is already running; start a new one instead", action->typeName());
             return;
         }
     }

@@ -185,7 +185,7 @@ Sequence* Sequence::create(std::initializer_list<Action*> actions) {
 }
 
 Sequence* Sequence::create(const std::vector<Action*>& actions) {
-    if (actions.size() != withoutNulls(actions).size()) log("Sequence: a member was missing and is left out");
+    if (actions.size() != withoutNulls(actions).size()) logWarning("Sequence: a member was missing and is left out");
     return autoreleased(new Sequence(withoutNulls(actions)));
 }
 
@@ -233,7 +233,7 @@ void Sequence::stop() {
 
 Repeat* Repeat::create(Action* inner, int times) {
     if (!inner) {
-        log("Repeat: no action to repeat");
+        logWarning("Repeat: no action to repeat");
         inner = DelayTime::create(0);
     }
     return autoreleased(new Repeat(inner, times < 0 ? 0 : times));
@@ -279,7 +279,7 @@ void Repeat::stop() {
 
 RepeatForever* RepeatForever::create(Action* inner) {
     if (!inner) {
-        log("RepeatForever: no action to repeat");
+        logWarning("RepeatForever: no action to repeat");
         inner = DelayTime::create(0);
     }
     return autoreleased(new RepeatForever(inner));
@@ -338,7 +338,7 @@ float bounceIn(float t) {
 
 EaseBounceIn* EaseBounceIn::create(Action* inner) {
     if (!inner) {
-        log("EaseBounceIn: no action to ease");
+        logWarning("EaseBounceIn: no action to ease");
         inner = DelayTime::create(0);
     }
     return autoreleased(new EaseBounceIn(inner));
@@ -346,7 +346,7 @@ EaseBounceIn* EaseBounceIn::create(Action* inner) {
 
 EaseBounceOut* EaseBounceOut::create(Action* inner) {
     if (!inner) {
-        log("EaseBounceOut: no action to ease");
+        logWarning("EaseBounceOut: no action to ease");
         inner = DelayTime::create(0);
     }
     return autoreleased(new EaseBounceOut(inner));
@@ -379,7 +379,7 @@ void ProgressFromTo::start(Node* target) {
     Action::start(target);
     percentTarget_ = dynamic_cast<PercentageTarget*>(target);
     if (!percentTarget_) {
-        log("ProgressFromTo: %s shows no percentage", describeNode(target).c_str());
+        logWarning("ProgressFromTo: %s shows no percentage", describeNode(target).c_str());
         return;
     }
     percentTarget_->setPercentage(from_);

@@ -25,11 +25,11 @@ bool startRenderer(int frameWidth, int frameHeight, const ApplicationFactory& ma
     if (!director.hasCacheHooks()) director.useTextureCache();
     Application* application = makeApplication ? makeApplication() : nullptr;
     if (!application) {
-        log("startRenderer: no application to start");
+        logWarning("startRenderer: no application to start");
         return false;
     }
     g_application = application;
-    if (!application->launch()) log("startRenderer: the application did not launch");
+    if (!application->launch()) logWarning("startRenderer: the application did not launch");
     return true;
 }
 

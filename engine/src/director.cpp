@@ -53,7 +53,7 @@ void Director::attachView(int frameWidth, int frameHeight) {
 
 void Director::setFrameSize(int frameWidth, int frameHeight) {
     if (frameWidth <= 0 || frameHeight <= 0) {
-        log("director: frame size %dx%d is not usable; keeping %dx%d", frameWidth, frameHeight, frameWidth_,
+        logWarning("director: frame size %dx%d is not usable; keeping %dx%d", frameWidth, frameHeight, frameWidth_,
             frameHeight_);
         return;
     }
@@ -67,7 +67,7 @@ Size Director::frameSize() const { return Size(static_cast<float>(frameWidth_), 
 
 void Director::setDesignResolution(float width, float height, ResolutionPolicy policy) {
     if (!(width > 0) || !(height > 0)) {
-        log("director: design resolution %gx%g is not usable; keeping %gx%g", static_cast<double>(width),
+        logWarning("director: design resolution %gx%g is not usable; keeping %gx%g", static_cast<double>(width),
             static_cast<double>(height), static_cast<double>(designWidth_), static_cast<double>(designHeight_));
     } else {
         designWidth_ = width;
@@ -85,7 +85,7 @@ Point Director::frameToDesign(const Point& framePixel) const {
 
 void Director::setAnimationInterval(double seconds) {
     if (!(seconds > 0)) {
-        log("director: frame interval %g is not usable", seconds);
+        logWarning("director: frame interval %g is not usable", seconds);
         return;
     }
     interval_ = seconds;
@@ -104,11 +104,11 @@ TransitionScene* Director::activeTransition() const { return transition_; }
 
 void Director::runWithScene(Scene* scene) {
     if (!scene) {
-        log("director: runWithScene without a scene");
+        logWarning("director: runWithScene without a scene");
         return;
     }
     if (!stack_.empty()) {
-        log("director: a scene is already running; replacing it instead");
+        logWarning("director: a scene is already running; replacing it instead");
         replaceScene(scene);
         return;
     }
@@ -119,7 +119,7 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
     if (!scene) {
-        log("director: replaceScene without a scene");
+        logWarning("director: replaceScene without a scene");
         return;
     }
     requests_.push_back(Request{RefPtr<Scene>(scene), false});
@@ -127,7 +127,7 @@ void Director::replaceScene(Scene* scene) {
 
 void Director::pushScene(Scene* scene) {
     if (!scene) {
-        log("director: pushScene without a scene");
+        logWarning("director: pushScene without a scene");
         return;
     }
     requests_.push_back(Request{RefPtr<Scene>(scene), true});
@@ -151,7 +151,7 @@ void Director::startChange(const Request& request) {
 
     if (!scene) {  // pop
         if (stack_.size() < 2) {
-            log("director: nothing to pop back to");
+            logWarning("director: nothing to pop back to");
             return;
         }
         current->exit();

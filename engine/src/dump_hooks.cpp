@@ -106,7 +106,7 @@ bool JsonWriter::beforeValue() {
     }
     if (stack_.empty()) {
         if (rootDone_) {
-            log("dump: a value after the end of the document is dropped");
+            logWarning("dump: a value after the end of the document is dropped");
             return false;
         }
         rootDone_ = true;
@@ -114,7 +114,7 @@ bool JsonWriter::beforeValue() {
     }
     Level& level = stack_.back();
     if (level.object && !hasKey_) {
-        log("dump: a value without a key is dropped");
+        logWarning("dump: a value without a key is dropped");
         return false;
     }
     if (level.count > 0) out_ += level.inlined ? ", " : ",";
@@ -131,16 +131,16 @@ bool JsonWriter::beforeValue() {
 void JsonWriter::key(std::string_view name) {
     if (discarding_ > 0) return;
     if (stack_.empty() || !stack_.back().object) {
-        log("dump: key \"%.*s\" outside an object is dropped, with its value", static_cast<int>(name.size()),
+        logWarning("dump: key \"%.*s\" outside an object is dropped, with its value", static_cast<int>(name.size()),
             name.data());
         discardNext_ = true;
         return;
     }
-    if (hasKey_) log("dump: key \"%s\" has no value; dropped", pendingKey_.c_str());
+    if (hasKey_) logWarning("dump: key \"%s\" has no value; dropped", pendingKey_.c_str());
     Level& level = stack_.back();
     for (const std::string& used : level.keys) {
         if (used == name) {
-            log("dump: duplicate key \"%.*s\" is dropped, with its value", static_cast<int>(name.size()),
+            logWarning("dump: duplicate key \"%.*s\" is dropped, with its value", static_cast<int>(name.size()),
                 name.data());
             hasKey_ = false;
             discardNext_ = true;
@@ -212,11 +212,11 @@ void JsonWriter::close(bool object) {
         return;
     }
     if (stack_.empty() || stack_.back().object != object || depth() <= floor_) {
-        log("dump: an unmatched end of %s is ignored", object ? "object" : "array");
+        logWarning("dump: an unmatched end of %s is ignored", object ? "object" : "array");
         return;
     }
     if (hasKey_) {
-        log("dump: key \"%s\" has no value; dropped", pendingKey_.c_str());
+        logWarning("dump: key \"%s\" has no value; dropped", pendingKey_.c_str());
         hasKey_ = false;
     }
     const Level level = std::move(stack_.back());
@@ -241,7 +241,7 @@ void JsonWriter::closeTo(int wanted) {
 }
 
 std::string JsonWriter::finish() {
-    if (depth() > 0) log("dump: %d unclosed containers closed at the end", depth());
+    if (depth() > 0) logWarning("dump: %d unclosed containers closed at the end", depth());
     closeTo(0);
     if (!rootDone_) out_ += "null";
     out_ += '\n';
@@ -301,7 +301,7 @@ void writeNodeFields(const Node& node, JsonWriter& out) {
     out.setFloor(depth);
     for (const auto& hook : hooks) {
         hook.fn(node, out);
-        if (out.depth() != depth) log("dump: node fields \"%s\" left containers open", hook.name.c_str());
+        if (out.depth() != depth) logWarning("dump: node fields \"%s\" left containers open", hook.name.c_str());
         out.closeTo(depth);
     }
     out.setFloor(savedFloor);
@@ -324,7 +324,7 @@ bool writeSection(const std::string& name, JsonWriter& out) {
     const int savedFloor = out.floor();
     out.setFloor(depth + 1);
     fn(out);
-    if (out.depth() != depth + 1) log("dump: section \"%s\" left containers open", name.c_str());
+    if (out.depth() != depth + 1) logWarning("dump: section \"%s\" left containers open", name.c_str());
     out.setFloor(savedFloor);
     out.closeTo(depth);
     return true;

@@ -56,7 +56,7 @@ bool isSafeResourceName(std::string_view name) {
 
 std::string fullPathForName(std::string_view name) {
     if (!isSafeResourceName(name)) {
-        log("resource name refused (outside the resource root): \"%.*s\"", static_cast<int>(name.size()),
+        logWarning("resource name refused (outside the resource root): \"%.*s\"", static_cast<int>(name.size()),
             name.data());
         return {};
     }
@@ -93,7 +93,7 @@ std::optional<Bytes> read(std::string_view name) {
     const std::string path = fullPathForName(name);
     if (path.empty()) return std::nullopt;
     std::optional<Bytes> bytes = readPath(path);
-    if (!bytes) log("cannot read resource \"%.*s\"", static_cast<int>(name.size()), name.data());
+    if (!bytes) logWarning("cannot read resource \"%.*s\"", static_cast<int>(name.size()), name.data());
     return bytes;
 }
 

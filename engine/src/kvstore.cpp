@@ -159,13 +159,13 @@ bool KeyValueStore::open(const std::string& directory) {
     flushCount_ = 0;
     const std::string dir = directory.empty() ? defaultDirectory() : directory;
     if (dir.empty()) {
-        log("key-value store: no data directory is known (HOME is not set); values live for this session");
+        logWarning("key-value store: no data directory is known (HOME is not set); values live for this session");
         return false;
     }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!std::filesystem::is_directory(dir, ec)) {
-        log("key-value store: cannot create the directory %s; values live for this session", dir.c_str());
+        logWarning("key-value store: cannot create the directory %s; values live for this session", dir.c_str());
         return false;
     }
     path_ = (std::filesystem::path(dir) / kFileName).string();
@@ -177,11 +177,11 @@ bool KeyValueStore::open(const std::string& directory) {
             case Probe::Ok:
                 return true;
             case Probe::ReadOnly:
-                log("key-value store: %s cannot be written (%s); changes live for this session", path_.c_str(),
+                logWarning("key-value store: %s cannot be written (%s); changes live for this session", path_.c_str(),
                     reason.c_str());
                 return false;
             case Probe::Unusable:
-                log("key-value store: cannot use %s (%s); it is left as it is and values live for this session",
+                logWarning("key-value store: cannot use %s (%s); it is left as it is and values live for this session",
                     path_.c_str(), reason.c_str());
                 return false;
             case Probe::Damaged:
@@ -189,11 +189,11 @@ bool KeyValueStore::open(const std::string& directory) {
                 std::string error;
                 if (!moveAside(error)) {
                     if (reason.empty()) {
-                        log("key-value store: companion files without %s cannot be moved aside (%s); values live "
+                        logWarning("key-value store: companion files without %s cannot be moved aside (%s); values live "
                             "for this session",
                             path_.c_str(), error.c_str());
                     } else {
-                        log("key-value store: %s is damaged (%s) and cannot be moved aside (%s); it is left as it "
+                        logWarning("key-value store: %s is damaged (%s) and cannot be moved aside (%s); it is left as it "
                             "is and values live for this session",
                             path_.c_str(), reason.c_str(), error.c_str());
                     }
@@ -201,15 +201,15 @@ bool KeyValueStore::open(const std::string& directory) {
                 }
                 if (!movedAside_.empty()) {
                     if (reason.empty()) {
-                        log("key-value store: companion files without %s were kept as %s", path_.c_str(),
+                        logWarning("key-value store: companion files without %s were kept as %s", path_.c_str(),
                             movedAside_.c_str());
                     } else {
-                        log("key-value store: %s is damaged (%s); it was kept as %s and a fresh store is started",
+                        logWarning("key-value store: %s is damaged (%s); it was kept as %s and a fresh store is started",
                             path_.c_str(), reason.c_str(), movedAside_.c_str());
                     }
                 }
                 if (!createFresh(error)) {
-                    log("key-value store: cannot create %s (%s); values live for this session", path_.c_str(),
+                    logWarning("key-value store: cannot create %s (%s); values live for this session", path_.c_str(),
                         error.c_str());
                     return false;
                 }
@@ -217,7 +217,7 @@ bool KeyValueStore::open(const std::string& directory) {
             }
         }
     }
-    log("key-value store: the fresh store %s cannot be opened; values live for this session", path_.c_str());
+    logWarning("key-value store: the fresh store %s cannot be opened; values live for this session", path_.c_str());
     closeDatabase();
     values_.clear();
     return false;
@@ -386,7 +386,7 @@ bool KeyValueStore::configure(std::string& reason) {
     }
     if (rows.empty() || rows.front().empty() || rows.front().front() != "wal") {
         // Still crash-safe with a rollback journal and synchronous=FULL, only slower.
-        log("key-value store: %s runs with journal mode %s", path_.c_str(),
+        logWarning("key-value store: %s runs with journal mode %s", path_.c_str(),
             rows.empty() || rows.front().empty() ? "?" : rows.front().front().c_str());
     }
     rc = queryRows(db_, "PRAGMA synchronous = FULL", nullptr);
@@ -478,7 +478,7 @@ void KeyValueStore::closeDatabase() {
     upsert_ = nullptr;
     if (db_) {
         const int rc = sqlite3_close_v2(db_);
-        if (rc != SQLITE_OK) log("key-value store: closing %s: %s", path_.c_str(), sqlite3_errstr(rc));
+        if (rc != SQLITE_OK) logWarning("key-value store: closing %s: %s", path_.c_str(), sqlite3_errstr(rc));
     }
     db_ = nullptr;
 }
@@ -492,7 +492,7 @@ void KeyValueStore::close() {
 
 const KeyValueStore::Entry* KeyValueStore::find(std::string_view key, const char* operation) const {
     if (!isValidKey(key)) {
-        log("key-value store: %s with an invalid key \"%s\" ignored", operation, printable(key).c_str());
+        logWarning("key-value store: %s with an invalid key \"%s\" ignored", operation, printable(key).c_str());
         return nullptr;
     }
     const auto it = values_.find(key);
@@ -503,7 +503,7 @@ int KeyValueStore::getInteger(std::string_view key, int defaultValue) const {
     const Entry* entry = find(key, "read");
     if (!entry) return defaultValue;
     if (const std::optional<int> value = parseInteger(entry->text)) return *value;
-    log("key-value store: \"%s\" holds \"%s\", not an integer; reading the default %d", printable(key).c_str(),
+    logWarning("key-value store: \"%s\" holds \"%s\", not an integer; reading the default %d", printable(key).c_str(),
         printable(entry->text).c_str(), defaultValue);
     return defaultValue;
 }
@@ -518,7 +518,7 @@ bool KeyValueStore::getBool(std::string_view key, bool defaultValue) const {
     const Entry* entry = find(key, "read");
     if (!entry) return defaultValue;
     if (const std::optional<bool> value = parseBool(entry->text)) return *value;
-    log("key-value store: \"%s\" holds \"%s\", not a boolean; reading the default %s", printable(key).c_str(),
+    logWarning("key-value store: \"%s\" holds \"%s\", not a boolean; reading the default %s", printable(key).c_str(),
         printable(entry->text).c_str(), defaultValue ? "true" : "false");
     return defaultValue;
 }
@@ -529,7 +529,7 @@ void KeyValueStore::setBool(std::string_view key, bool value) { store(key, value
 
 void KeyValueStore::setText(std::string_view key, std::string_view text) {
     if (text.size() > kMaxTextLength) {
-        log("key-value store: write of \"%s\" ignored: the value is longer than %zu bytes", printable(key).c_str(),
+        logWarning("key-value store: write of \"%s\" ignored: the value is longer than %zu bytes", printable(key).c_str(),
             kMaxTextLength);
         return;
     }
@@ -538,7 +538,7 @@ void KeyValueStore::setText(std::string_view key, std::string_view text) {
 
 void KeyValueStore::store(std::string_view key, std::string text) {
     if (!isValidKey(key)) {
-        log("key-value store: write with an invalid key \"%s\" ignored", printable(key).c_str());
+        logWarning("key-value store: write with an invalid key \"%s\" ignored", printable(key).c_str());
         return;
     }
     auto it = values_.find(key);
@@ -561,7 +561,7 @@ void KeyValueStore::store(std::string_view key, std::string text) {
     if (rc == SQLITE_DONE) {
         entry.saved = true;
     } else {
-        log("key-value store: cannot save \"%s\" (%s); the value lives for this session", printable(key).c_str(),
+        logWarning("key-value store: cannot save \"%s\" (%s); the value lives for this session", printable(key).c_str(),
             sqlite3_errmsg(db_));
     }
 }

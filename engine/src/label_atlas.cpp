@@ -14,7 +14,7 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& sheet
 bool LabelAtlas::init(const std::string& text, const std::string& sheetName, int glyphWidth, int glyphHeight,
                       char firstCharacter) {
     if (glyphWidth <= 0 || glyphHeight <= 0) {
-        log("digit label: glyph size %d x %d of \"%s\" is not positive; it draws nothing", glyphWidth, glyphHeight,
+        logWarning("digit label: glyph size %d x %d of \"%s\" is not positive; it draws nothing", glyphWidth, glyphHeight,
             sheetName.c_str());
         glyphWidth = std::max(glyphWidth, 0);
         glyphHeight = std::max(glyphHeight, 0);

@@ -94,16 +94,16 @@ std::string describeNode(const Node* node) {
 
 void Node::addChild(Node* child, int z, int tag) {
     if (!child) {
-        log("addChild: no child given to %s", describeNode(this).c_str());
+        logWarning("addChild: no child given to %s", describeNode(this).c_str());
         return;
     }
     if (child->parent_ || child == this) {
-        log("addChild: %s already has a parent", describeNode(child).c_str());
+        logWarning("addChild: %s already has a parent", describeNode(child).c_str());
         return;
     }
     for (const Node* a = this; a; a = a->parent_) {
         if (a == child) {
-            log("addChild: %s cannot become its own descendant", describeNode(child).c_str());
+            logWarning("addChild: %s cannot become its own descendant", describeNode(child).c_str());
             return;
         }
     }
@@ -320,7 +320,7 @@ bool Node::isScheduled(const std::string& name) const {
 
 Action* Node::runAction(Action* action) {
     if (!action) {
-        log("runAction: no action given to %s", describeNode(this).c_str());
+        logWarning("runAction: no action given to %s", describeNode(this).c_str());
         return nullptr;
     }
     Director::instance().actionRunner().run(this, action);

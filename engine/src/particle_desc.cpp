@@ -165,7 +165,7 @@ public:
 
     void complain(const Key& key, const char* why) { complain(key.name, why); }
     void complain(std::string_view key, const char* why) {
-        log("particles %.*s: \"%.*s\": %s", static_cast<int>(source_.size()), source_.data(),
+        logWarning("particles %.*s: \"%.*s\": %s", static_cast<int>(source_.size()), source_.data(),
             static_cast<int>(key.size()), key.data(), why);
         clean_ = false;
     }
@@ -184,7 +184,7 @@ private:
 bool parseDescription(std::string_view xml, ParticleDesc& out, std::string_view source) {
     out = ParticleDesc();
     auto fail = [&](const char* why) {
-        log("particles %.*s: %s; the effect stays empty", static_cast<int>(source.size()), source.data(), why);
+        logWarning("particles %.*s: %s; the effect stays empty", static_cast<int>(source.size()), source.data(), why);
         out = ParticleDesc();
         return false;
     };
@@ -214,7 +214,7 @@ bool parseDescription(std::string_view xml, ParticleDesc& out, std::string_view 
         element = value;
         const std::size_t index = findKey(name);
         if (index == keys().size()) {
-            if (unknown.insert(std::string(name)).second) log("particles %.*s: unknown key \"%.*s\" ignored",
+            if (unknown.insert(std::string(name)).second) logWarning("particles %.*s: unknown key \"%.*s\" ignored",
                                                               static_cast<int>(source.size()), source.data(),
                                                               static_cast<int>(name.size()), name.data());
             continue;
@@ -232,7 +232,7 @@ ParticleDesc loadDescription(const std::string& name, bool* ok) {
     std::optional<Bytes> bytes = Files::read(name);
     bool parsed = false;
     if (!bytes)
-        log("particles \"%s\": cannot read the file; the effect stays empty", name.c_str());
+        logWarning("particles \"%s\": cannot read the file; the effect stays empty", name.c_str());
     else
         parsed = parseDescription(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                                   description, "\"" + name + "\"");

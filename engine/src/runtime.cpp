@@ -107,6 +107,10 @@ void Runtime::keyMenu() {
     if (Director* d = Director::current()) d->queueKey(Key::Menu);
 }
 
+void Runtime::key(Key key) {
+    if (Director* d = Director::current()) d->queueKey(key);
+}
+
 void Runtime::background() {
     if (Application* app = Application::instance()) app->didEnterBackground();
 }

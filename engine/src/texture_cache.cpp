@@ -310,7 +310,7 @@ void prepareImageLibrary() {
     CacheState& s = state();
     if (s.imageLibraryReady) return;
     // IMG_Init is not meant to race with a decode, so it runs here, before any worker exists.
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) log("SDL_image has no PNG support: %s", IMG_GetError());
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) logWarning("SDL_image has no PNG support: %s", IMG_GetError());
     s.imageLibraryReady = true;
 }
 
@@ -352,7 +352,7 @@ void startWorkers() {
 }
 
 void logFailure(const std::string& name, const std::string& why) {
-    log("cannot load picture \"%s\": %s", name.c_str(), why.c_str());
+    logWarning("cannot load picture \"%s\": %s", name.c_str(), why.c_str());
 }
 
 // Puts a freshly decoded picture into the cache and returns it (retained by the cache).

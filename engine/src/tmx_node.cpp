@@ -136,7 +136,7 @@ bool TmxMapNode::initWithMap(TmxMap map) {
     for (const TmxTileset& tileset : map_->tilesets()) {
         Texture* texture = tileset.imageName.empty() ? nullptr : TextureCache::load(tileset.imageName);
         if (!texture)
-            log("tile map \"%s\": tileset \"%s\" has no picture; its tiles are not drawn", map_->name().c_str(),
+            logWarning("tile map \"%s\": tileset \"%s\" has no picture; its tiles are not drawn", map_->name().c_str(),
                 tileset.name.c_str());
         art->push_back(TmxLayerNode::TilesetArt{texture, tilesetColumns(tileset, texture)});
     }

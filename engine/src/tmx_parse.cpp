@@ -266,7 +266,7 @@ public:
     TmxMap read(std::string_view bytes) {
         TmxMap map;
         if (!readDocument(bytes, map)) {
-            log("tile map %s not loaded: %s", quoted(name_).c_str(), error_.c_str());
+            logWarning("tile map %s not loaded: %s", quoted(name_).c_str(), error_.c_str());
             return TmxMap();
         }
         map.name_ = name_;
@@ -440,7 +440,7 @@ private:
                 tileset.imageName = std::move(*resolved);
             } else {
                 // The tiles still have their GIDs and properties; only the drawing lacks the picture.
-                log("tile map %s: %s picture %s refused (outside the resource root)", quoted(name_).c_str(),
+                logWarning("tile map %s: %s picture %s refused (outside the resource root)", quoted(name_).c_str(),
                     where.c_str(), quoted(source).c_str());
             }
         }
@@ -636,7 +636,7 @@ TmxMap TmxMap::parse(const Bytes& bytes, std::string_view name) {
 TmxMap TmxMap::load(std::string_view name) {
     const std::optional<Bytes> bytes = Files::read(name);
     if (!bytes) {
-        log("tile map %s not loaded: the file cannot be read", quoted(name).c_str());
+        logWarning("tile map %s not loaded: the file cannot be read", quoted(name).c_str());
         return TmxMap();
     }
     return parse(*bytes, name);

@@ -55,7 +55,7 @@ void TouchDispatcher::addMulti(Node* node, int priority) { add(node, false, prio
 void TouchDispatcher::add(Node* node, bool targeted, int priority, bool swallows) {
     if (!node) return;
     if (!dynamic_cast<TouchReceiver*>(node)) {
-        log("touch: %s has no touch handlers and cannot be registered", describeNode(node).c_str());
+        logWarning("touch: %s has no touch handlers and cannot be registered", describeNode(node).c_str());
         return;
     }
     // The sequence is taken now, so "newest first" follows the order of the calls.

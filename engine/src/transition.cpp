@@ -14,7 +14,7 @@ TransitionScene::~TransitionScene() { releaseScenes(); }
 bool TransitionScene::initTransition(float duration, Scene* incoming) {
     if (!Scene::init()) return false;
     if (!incoming) {
-        log("transition: no scene to go to");
+        logWarning("transition: no scene to go to");
         return false;
     }
     duration_ = std::isfinite(duration) && duration > 0 ? duration : 0;

@@ -225,6 +225,8 @@ TEST_F(HostTest, SeedAndDateReachTheDump) {
 TEST_F(HostTest, BadOptionsExitWithStatus2AndTheUsage) {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
+        {"-x"},
+        {"--version=1"},
         {"stray"},
         {"--frames"},
         {"--frames", "-1"},
@@ -257,11 +259,34 @@ TEST_F(HostTest, BadOptionsExitWithStatus2AndTheUsage) {
 }
 
 TEST_F(HostTest, HelpPrintsTheUsageAndSucceeds) {
-    const RunResult run = host({"--help"});
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        const RunResult run = host({flag});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.err.empty()) << run.err;
+        for (const char* item : {"--script FILE", "--record FILE", "steer DX DY", "skill N", "dt SECONDS", "end",
+                                 "seed N", "launch menu|level N|tutorial STAGE", "store memory", "set KEY=VALUE",
+                                 "--version", "-h, --help", "--option=VALUE"})
+            EXPECT_NE(run.out.find(item), std::string::npos) << item;
+    }
+}
+
+TEST_F(HostTest, VersionPrintsTheProjectVersionAndSucceeds) {
+    const RunResult run = runProgram(kHost, {"--version"}, dir.path());
     EXPECT_EQ(run.status, 0);
-    for (const char* item : {"--script FILE", "--record FILE", "steer DX DY", "skill N", "dt SECONDS", "end",
-                             "seed N", "launch menu|level N|tutorial STAGE", "store memory", "set KEY=VALUE"})
-        EXPECT_NE(run.out.find(item), std::string::npos) << item;
+    EXPECT_EQ(run.out, std::string("silentpetal ") + SP_PROJECT_VERSION + "\n");
+    EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+TEST_F(HostTest, OptionValuesMayFollowAnEqualsSign) {
+    const RunResult joined = headless({"--frames=10", "--seed=7", "--dump=joined.json"});
+    ASSERT_EQ(joined.status, 0) << joined.err;
+    const RunResult apart = headless({"--frames", "10", "--seed", "7", "--dump", "apart.json"});
+    ASSERT_EQ(apart.status, 0) << apart.err;
+    const Json state = dump("joined.json");
+    EXPECT_EQ(state["frame"].number, 10);
+    EXPECT_EQ(state["seed"].number, 7);
+    EXPECT_EQ(readFile(dir / "joined.json"), readFile(dir / "apart.json"));
 }
 
 TEST_F(HostTest, MalformedScriptLinesNameTheFileAndLine) {
@@ -274,6 +299,10 @@ TEST_F(HostTest, MalformedScriptLinesNameTheFileAndLine) {
         {"5 key home\n", "bad.txt:1:"},
         {"5 background now\n", "bad.txt:1:"},
         {"5 screenshot\n", "bad.txt:1:"},
+        {"5 resize 0 480\n", "bad.txt:1:"},
+        {"5 resize 800\n", "bad.txt:1:"},
+        {"5 fullscreen now\n", "bad.txt:1:"},
+        {"5 key start\n", "bad.txt:1:"},
         {"10 tap 1 1\n5 tap 1 1\n", "bad.txt:2:"},
     };
     for (const auto& [text, where] : cases) {

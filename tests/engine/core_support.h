@@ -66,6 +66,15 @@ public:
     void onTouchesCancelled(const std::vector<engine::Touch*>& ts) override { note("Cancelled" + ids(ts)); }
     void keyBackClicked() override { note("back"); }
     void keyMenuClicked() override { note("menu"); }
+    // The desktop keys: noted, and taken when TAKESKEYS is set.
+    bool takesKeys = false;
+    bool keyPauseClicked() override { return noteKey("pause"); }
+    bool keyConfirmClicked() override { return noteKey("confirm"); }
+    bool keyStartClicked() override { return noteKey("start"); }
+    bool noteKey(const char* key) {
+        note(key);
+        return takesKeys;
+    }
 
     void note(const std::string& what) {
         if (journal_) journal_->push_back(name_ + ":" + what);

@@ -235,4 +235,48 @@ TEST_F(InputTest, BackAndMenuKeysReachKeypadLayersInTheRunningScene) {
     EXPECT_EQ(journal, (Journal{"level:exit", "level:dtor"}));
 }
 
+// Pause, confirm and start go from the layer drawn on top downwards and stop at the first that
+// takes them; back still reaches everyone.
+TEST_F(InputTest, DesktopKeysGoTopmostFirstAndStopWhereTaken) {
+    engine::Scene* scene = runScene();
+    Probe* level = Probe::create(&journal, "level");
+    Probe* popup = Probe::create(&journal, "popup");
+    Probe* hud = Probe::create(&journal, "hud");
+    for (Probe* p : {level, popup, hud}) p->setKeypadEnabled(true);
+    scene->addChild(popup, 100);  // added first, drawn on top
+    scene->addChild(level, 0);
+    level->addChild(hud, 10);     // the level's child: drawn over the level, under the pop-up
+    journal.clear();
+
+    struct Case {
+        engine::Key key;
+        const char* word;
+    } cases[] = {{engine::Key::Pause, "pause"}, {engine::Key::Confirm, "confirm"}, {engine::Key::Start, "start"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const std::string w = c.word;
+        journal.clear();
+        rt().key(c.key);
+        rt().stepFrame();
+        EXPECT_EQ(journal, (Journal{"popup:" + w, "hud:" + w, "level:" + w}));
+        hud->takesKeys = true;
+        journal.clear();
+        rt().key(c.key);
+        rt().stepFrame();
+        EXPECT_EQ(journal, (Journal{"popup:" + w, "hud:" + w}));
+        popup->takesKeys = true;
+        journal.clear();
+        rt().key(c.key);
+        rt().stepFrame();
+        EXPECT_EQ(journal, (Journal{"popup:" + w}));
+        popup->takesKeys = hud->takesKeys = false;
+    }
+    popup->takesKeys = true;
+    journal.clear();
+    rt().keyBack();
+    rt().stepFrame();
+    EXPECT_EQ(journal.size(), 3u);  // every receiver, whatever the others do
+    EXPECT_EQ(std::string(engine::keyName(engine::Key::Confirm)), "confirm");
+}
+
 }  // namespace

@@ -72,6 +72,7 @@ public:
     void tap(float x, float y, int id = 0);
     void keyBack();
     void keyMenu();
+    void key(Key key);  // any key, queued for the next frame
     void background();
     void foreground();
 

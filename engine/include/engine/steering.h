@@ -16,6 +16,11 @@ struct SteeringKeys {
 void setSteeringKeys(const SteeringKeys& keys);
 SteeringKeys steeringKeys();
 
+// The platform has a keyboard (the desktop host): the game shows which key does what (badges on
+// the skill buttons, the key list in the help). Off by default, as on a phone.
+void setKeyboardPresent(bool present);
+bool keyboardPresent();
+
 // Skill keys 1-5: the host queues each press; the game takes them one at a time (0 when none).
 void pressSkillKey(int number);
 int takeSkillKey();

@@ -11,6 +11,7 @@
 #include "engine/audio.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "sdl/alsa_messages.h"
 
 namespace engine {
 namespace {
@@ -38,7 +39,7 @@ protected:
         }
         Mix_VolumeMusic(mixerVolume(musicVolume()));
         if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
-            log("audio: cannot play \"%s\": %s", name.c_str(), Mix_GetError());
+            logWarning("audio: cannot play \"%s\": %s", name.c_str(), Mix_GetError());
             return;
         }
         Mix_ResumeMusic();  // a new track starts even if the music was paused
@@ -81,14 +82,15 @@ private:
     };
 
     void open() {
+        sdl::routeAlsaMessagesToLog();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            log("audio: no audio device (%s); running silent", SDL_GetError());
+            logWarning("audio: no audio device (%s); running silent", SDL_GetError());
             return;
         }
         subsystemStarted_ = true;
         Mix_Init(MIX_INIT_MP3);
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            log("audio: no audio device (%s); running silent", Mix_GetError());
+            logWarning("audio: no audio device (%s); running silent", Mix_GetError());
             return;
         }
         Mix_AllocateChannels(16);
@@ -116,7 +118,7 @@ private:
     // A file that failed once is not retried (and not logged again).
     bool knownBad(const std::string& name) const { return failed_.count(name) != 0; }
     void markBad(const std::string& name, const char* why) {
-        log("audio: cannot load \"%s\": %s", name.c_str(), why);
+        logWarning("audio: cannot load \"%s\": %s", name.c_str(), why);
         failed_.insert(name);
     }
 

@@ -32,6 +32,7 @@ struct FontState {
     std::map<std::pair<std::string, int>, TTF_Font*> open;  // (file, size) -> font
     std::set<std::pair<std::string, int>> failedOpens;
     bool noFontLogged = false;
+    bool bundleMissingLogged = false;
 };
 
 FontState& state() {
@@ -56,11 +57,18 @@ bool isFile(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-// Looks for one file name: the resource root's fonts/ first, then the system directories.
-std::string findFile(const std::string& fileName) {
+std::string findBundledFile(const std::string& fileName) {
     if (fileName.empty() || !Files::isSafeResourceName(fileName) || fileName.find('/') != std::string::npos)
         return {};
     if (std::string path = Files::fullPathForName("fonts/" + fileName); isFile(path)) return path;
+    return {};
+}
+
+// Looks for one file name: the resource root's fonts/ first, then the system directories.
+std::string findFile(const std::string& fileName) {
+    if (std::string path = findBundledFile(fileName); !path.empty()) return path;
+    if (fileName.empty() || !Files::isSafeResourceName(fileName) || fileName.find('/') != std::string::npos)
+        return {};
     for (const std::string& directory : state().systemDirectories)
         if (std::string path = directory + "/" + fileName; isFile(path)) return path;
     return {};
@@ -92,7 +100,7 @@ bool prepareTtf() {
     if (s.ttfReady) return true;
     if (s.ttfFailed) return false;
     if (TTF_Init() != 0) {
-        log("text: SDL_ttf does not start: %s", TTF_GetError());
+        logWarning("text: SDL_ttf does not start: %s", TTF_GetError());
         s.ttfFailed = true;
         return false;
     }
@@ -111,7 +119,7 @@ TTF_Font* fontFor(const TextStyle& style) {
     if (s.failedOpens.count(key)) return nullptr;
     TTF_Font* font = TTF_OpenFont(path.c_str(), size);
     if (!font) {
-        log("text: cannot open font \"%s\" at size %d: %s", path.c_str(), size, TTF_GetError());
+        logWarning("text: cannot open font \"%s\" at size %d: %s", path.c_str(), size, TTF_GetError());
         s.failedOpens.insert(key);
         return nullptr;
     }
@@ -180,7 +188,7 @@ Layout layOut(TTF_Font* font, std::string_view text) {
     layout.lineSkip = TTF_FontLineSkip(font);
     layout.height = TTF_FontHeight(font) + layout.lineSkip * static_cast<int>(layout.lines.size() - 1);
     if (layout.width > kMaxTextSide || layout.height > kMaxTextSide) {
-        log("text too large to draw (%d x %d, at most %d on a side); it is left empty", layout.width, layout.height,
+        logWarning("text too large to draw (%d x %d, at most %d on a side); it is left empty", layout.width, layout.height,
             kMaxTextSide);
         return Layout{};
     }
@@ -200,7 +208,7 @@ int lineOffset(const Line& line, int width, TextAlignment alignment) {
 void blendRun(TTF_Font* font, const std::string& text, int left, int top, RenderedText& canvas) {
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!rendered) {
-        log("text: cannot render \"%s\": %s", text.c_str(), TTF_GetError());
+        logWarning("text: cannot render \"%s\": %s", text.c_str(), TTF_GetError());
         return;
     }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -233,10 +241,17 @@ std::string resolve(const std::string& fontName) {
     std::string path;
     if (!isDefaultAlias(fontName)) path = findFontNamed(fontName);
     if (path.empty()) {
-        path = findFile(kDefaultFontFile);
+        // The subset shipped with the resources first: the game then needs no font installed.
+        path = findBundledFile(kBundledFontFile);
+        const bool bundled = !path.empty();
+        if (path.empty()) path = findFile(kDefaultFontFile);
         if (path.empty()) path = findFile(kLastResortFile);
+        if (!bundled && !path.empty() && !s.bundleMissingLogged) {
+            logWarning("text: fonts/%s is not in the resources, using %s", kBundledFontFile, path.c_str());
+            s.bundleMissingLogged = true;
+        }
         if (path.empty()) {
-            if (!s.noFontLogged) log("text: no font file found (looked for %s and %s)", kDefaultFontFile, kLastResortFile);
+            if (!s.noFontLogged) logWarning("text: no font file found (looked for %s and %s)", kDefaultFontFile, kLastResortFile);
             s.noFontLogged = true;
         } else if (!fontName.empty()) {
             log("text: font \"%s\" substituted by %s", fontName.c_str(), path.c_str());
@@ -291,6 +306,7 @@ void setSystemFontDirectories(std::vector<std::string> directories) {
     state().systemDirectories = std::move(directories);
     state().resolved.clear();
     state().noFontLogged = false;
+    state().bundleMissingLogged = false;
 }
 
 const std::vector<std::string>& systemFontDirectories() { return state().systemDirectories; }
@@ -302,6 +318,7 @@ void shutdown() {
     s.failedOpens.clear();
     s.resolved.clear();
     s.noFontLogged = false;
+    s.bundleMissingLogged = false;
     if (s.ttfReady) TTF_Quit();
     s.ttfReady = false;
     s.ttfFailed = false;

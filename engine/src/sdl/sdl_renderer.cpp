@@ -75,7 +75,7 @@ void resetModulation(SDL_Texture* texture) {
 
 std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window) {
     if (!window) {
-        log("window renderer: no window");
+        logWarning("window renderer: no window");
         return nullptr;
     }
     // Nearest sampling everywhere: tile sheets and sprite sheets would bleed with filtering.
@@ -83,7 +83,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window) {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
-        log("window renderer: SDL_CreateRenderer failed: %s", SDL_GetError());
+        logWarning("window renderer: SDL_CreateRenderer failed: %s", SDL_GetError());
         return nullptr;
     }
     std::unique_ptr<SdlRenderer> self(new SdlRenderer());
@@ -97,7 +97,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window) {
 
 std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-        log("offscreen renderer: bad size %d x %d", width, height);
+        logWarning("offscreen renderer: bad size %d x %d", width, height);
         return nullptr;
     }
     std::unique_ptr<SdlRenderer> self(new SdlRenderer());
@@ -109,12 +109,12 @@ std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height) {
 bool SdlRenderer::createSoftware(int width, int height) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kPixelFormat);
     if (!surface_) {
-        log("offscreen renderer: cannot create a %d x %d surface: %s", width, height, SDL_GetError());
+        logWarning("offscreen renderer: cannot create a %d x %d surface: %s", width, height, SDL_GetError());
         return false;
     }
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) {
-        log("offscreen renderer: SDL_CreateSoftwareRenderer failed: %s", SDL_GetError());
+        logWarning("offscreen renderer: SDL_CreateSoftwareRenderer failed: %s", SDL_GetError());
         SDL_FreeSurface(surface_);
         surface_ = nullptr;
         return false;
@@ -153,7 +153,7 @@ void SdlRenderer::setViewport(const Viewport& viewport) {
         (viewport.outputWidth != outputWidth_ || viewport.outputHeight != outputHeight_)) {
         destroyDeviceObjects();
         if (!createSoftware(viewport.outputWidth, viewport.outputHeight)) {
-            log("offscreen renderer: keeping no output after a failed resize");
+            logWarning("offscreen renderer: keeping no output after a failed resize");
             outputWidth_ = outputHeight_ = 0;
         }
     }
@@ -232,7 +232,7 @@ void SdlRenderer::readBackWindow() {
     lastFrame_.resize(static_cast<std::size_t>(outputWidth_) * static_cast<std::size_t>(outputHeight_) * 4);
     if (lastFrame_.empty()) return;
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, lastFrame_.data(), outputWidth_ * 4) != 0) {
-        log("window renderer: cannot read the frame back: %s", SDL_GetError());
+        logWarning("window renderer: cannot read the frame back: %s", SDL_GetError());
         lastFrame_.clear();
         return;
     }
@@ -248,7 +248,7 @@ bool SdlRenderer::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& h
                                                 surface_->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), outputWidth_ * 4);
         SDL_UnlockSurface(surface_);
         if (converted != 0) {
-            log("offscreen renderer: cannot read the frame: %s", SDL_GetError());
+            logWarning("offscreen renderer: cannot read the frame: %s", SDL_GetError());
             return false;
         }
         makeOpaque(rgba);
@@ -278,7 +278,7 @@ SDL_Texture* SdlRenderer::uploadFor(const Texture& texture) {
     if (!upload.texture) {
         upload.texture = SDL_CreateTexture(renderer_, kPixelFormat, SDL_TEXTUREACCESS_STATIC, width, height);
         if (!upload.texture) {
-            log("renderer: cannot upload texture \"%s\" (%d x %d): %s", texture.name().c_str(), width, height,
+            logWarning("renderer: cannot upload texture \"%s\" (%d x %d): %s", texture.name().c_str(), width, height,
                 SDL_GetError());
             uploads_.erase(texture.id());
             return nullptr;
@@ -402,7 +402,7 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, Size s
         ok = SDL_RenderGeometry(renderer_, uploaded, vertices, 4, indices, 3) == 0 &&
              SDL_RenderGeometry(renderer_, uploaded, vertices, 4, indices + 3, 3) == 0;
     }
-    if (!ok) log("renderer: drawing \"%s\" failed: %s", texture.name().c_str(), SDL_GetError());
+    if (!ok) logWarning("renderer: drawing \"%s\" failed: %s", texture.name().c_str(), SDL_GetError());
 }
 
 void SdlRenderer::fillRect(Size size, const Affine& toDesign, Color4B color) {
@@ -415,7 +415,7 @@ void SdlRenderer::fillRect(Size size, const Affine& toDesign, Color4B color) {
     if (outsideClip(vertices, 4)) return;
     static constexpr int indices[6] = {0, 1, 2, 1, 3, 2};
     if (SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6) != 0)
-        log("renderer: filling a rectangle failed: %s", SDL_GetError());
+        logWarning("renderer: filling a rectangle failed: %s", SDL_GetError());
 }
 
 // Textured triangles (the radial progress pie). One call per triangle: SDL's software path would
@@ -440,7 +440,7 @@ void SdlRenderer::drawTriangles(const Texture& texture, const TexturedVertex* ve
         }
         if (reachesFar(triangle, 3, outputWidth_, outputHeight_)) continue;
         if (SDL_RenderGeometry(renderer_, uploaded, triangle, 3, nullptr, 0) != 0) {
-            log("renderer: drawing triangles of \"%s\" failed: %s", texture.name().c_str(), SDL_GetError());
+            logWarning("renderer: drawing triangles of \"%s\" failed: %s", texture.name().c_str(), SDL_GetError());
             return;
         }
     }
@@ -457,7 +457,7 @@ void SdlRenderer::pushClip(const Rect& designRect) {
 void SdlRenderer::popClip() {
     // The design-area clip at the bottom is the frame's own and stays.
     if (clips_.size() <= 1) {
-        log("renderer: popClip without a matching pushClip");
+        logWarning("renderer: popClip without a matching pushClip");
         return;
     }
     clips_.pop_back();
@@ -505,7 +505,7 @@ SDL_Texture* SdlRenderer::captureTexture(int slot) {
         captures_[slot] =
             SDL_CreateTexture(renderer_, kPixelFormat, SDL_TEXTUREACCESS_TARGET, outputWidth_, outputHeight_);
         if (!captures_[slot]) {
-            log("renderer: cannot create capture slot %d: %s", slot, SDL_GetError());
+            logWarning("renderer: cannot create capture slot %d: %s", slot, SDL_GetError());
             return nullptr;
         }
         SDL_SetTextureBlendMode(captures_[slot], SDL_BLENDMODE_BLEND);
@@ -517,16 +517,16 @@ SDL_Texture* SdlRenderer::captureTexture(int slot) {
 void SdlRenderer::beginCapture(int slot) {
     if (!renderer_) return;
     if (slot < 0 || slot > 1) {
-        log("renderer: no capture slot %d", slot);
+        logWarning("renderer: no capture slot %d", slot);
         return;
     }
     if (capturing_ >= 0) {
-        log("renderer: capture into slot %d while slot %d is open; closing it first", slot, capturing_);
+        logWarning("renderer: capture into slot %d while slot %d is open; closing it first", slot, capturing_);
         endCapture();
     }
     SDL_Texture* target = captureTexture(slot);
     if (!target || SDL_SetRenderTarget(renderer_, target) != 0) {
-        log("renderer: cannot draw into capture slot %d: %s", slot, SDL_GetError());
+        logWarning("renderer: cannot draw into capture slot %d: %s", slot, SDL_GetError());
         SDL_SetRenderTarget(renderer_, nullptr);
         return;
     }
@@ -547,7 +547,7 @@ void SdlRenderer::endCapture() {
 void SdlRenderer::drawCapture(int slot, const Rect& designRect, std::uint8_t opacity) {
     if (!renderer_ || slot < 0 || slot > 1 || !captures_[slot] || opacity == 0 || clipIsEmpty()) return;
     if (slot == capturing_) {
-        log("renderer: capture slot %d drawn into itself", slot);
+        logWarning("renderer: capture slot %d drawn into itself", slot);
         return;
     }
     const SDL_Rect area = intersect(designRectToOutput(designRect), SDL_Rect{0, 0, captureWidth_, captureHeight_});
