@@ -1,9 +1,8 @@
 // The window: SDL events in, frames paced at the game's interval (1/60 s) with the measured time
 // as dt (the director clamps it to 0.1 s), the SDL renderer out.
 //
-// Input mapping: the left mouse button is touch 0; fingers are touches 1, 2, ... (the lowest free
-// id, for as long as the finger is down); Escape, Backspace and the platform back key are the back
-// key, F1 and the menu key the menu key. Losing focus or being minimised sends the game to the
+// Input mapping (sdl_input.h): the left mouse button is touch 0, fingers touches 1, 2, ..., Escape
+// and Backspace the back key, F1 the menu key. Losing focus or being minimised sends the game to the
 // background, getting focus back (while not minimised) or being restored brings it back. Arrows
 // and WASD hold a steering direction, keys 1 to 5 press the skill keys. All of it goes through the
 // session in the frame the game sees it, so --record writes it down with that frame, and the
@@ -12,59 +11,22 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
-#include <string>
-#include <vector>
 
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
-#include "engine/steering.h"
 #include "engine/render_backends.h"
 #include "engine/texture.h"
 #include "hosts.h"
+#include "sdl_input.h"
 #include "session.h"
 
 namespace host {
 namespace {
 
-// Touches of one phase collected while draining SDL's queue, handed over as one event so that two
-// fingers landing together arrive together. Moves of the same touch collapse into the latest.
-class TouchBatch {
-public:
-    explicit TouchBatch(Session& session) : session_(session) {}
-
-    void add(engine::TouchPhase phase, engine::TouchPoint point, const char* source) {
-        if (!points_.empty() && (phase != phase_ || std::string(source) != source_)) flush();
-        phase_ = phase;
-        source_ = source;
-        if (phase == engine::TouchPhase::Moved) {
-            for (engine::TouchPoint& p : points_) {
-                if (p.id == point.id) {
-                    p.location = point.location;
-                    return;
-                }
-            }
-        }
-        points_.push_back(point);
-    }
-
-    void flush() {
-        if (points_.empty()) return;
-        session_.touches(phase_, points_, source_.c_str());
-        points_.clear();
-    }
-
-private:
-    Session& session_;
-    engine::TouchPhase phase_ = engine::TouchPhase::Began;
-    std::string source_;
-    std::vector<engine::TouchPoint> points_;
-};
-
 class WindowLoop {
 public:
-    WindowLoop(SDL_Window* window, Session& session) : window_(window), session_(session), batch_(session) {}
+    WindowLoop(SDL_Window* window, Session& session) : window_(window), session_(session), input_(window, session) {}
 
     void run(std::uint64_t frameLimit) {
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -95,133 +57,19 @@ public:
     }
 
 private:
-    // Drawable pixels of the window (larger than its size on high-density screens).
-    void drawableSize(int& width, int& height) const {
-        SDL_GetWindowSizeInPixels(window_, &width, &height);
-        if (width <= 0 || height <= 0) SDL_GetWindowSize(window_, &width, &height);
-    }
-
-    // Window coordinates (mouse) -> design points.
-    engine::Point fromWindow(int x, int y) const {
-        int w = 0, h = 0, pw = 0, ph = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        drawableSize(pw, ph);
-        const float sx = w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
-        const float sy = h > 0 ? static_cast<float>(ph) / static_cast<float>(h) : 1.0f;
-        return session_.runtime().director().frameToDesign(
-            engine::Point(static_cast<float>(x) * sx, static_cast<float>(y) * sy));
-    }
-
-    // Finger coordinates are fractions of the window.
-    engine::Point fromFinger(float fx, float fy) const {
-        int pw = 0, ph = 0;
-        drawableSize(pw, ph);
-        return session_.runtime().director().frameToDesign(
-            engine::Point(fx * static_cast<float>(pw), fy * static_cast<float>(ph)));
-    }
-
-    int fingerId(SDL_FingerID finger, bool create) {
-        if (auto it = fingers_.find(finger); it != fingers_.end()) return it->second;
-        if (!create) return -1;
-        int id = 1;
-        for (bool taken = true; taken; ) {
-            taken = false;
-            for (const auto& entry : fingers_) {
-                if (entry.second == id) {
-                    taken = true;
-                    ++id;
-                    break;
-                }
-            }
-        }
-        fingers_[finger] = id;
-        return id;
-    }
-
     void pumpEvents() {
         SDL_Event event;
         // Input that comes with the quit never reaches a frame: it is not handled (nor recorded).
         while (SDL_PollEvent(&event))
             if (!quit_) handle(event);
-        batch_.flush();
+        input_.flush();
     }
 
     void handle(const SDL_Event& event) {
         switch (event.type) {
-            case SDL_QUIT:
-                quit_ = true;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-                if ((event.type == SDL_MOUSEBUTTONDOWN) == mouseDown_) break;  // an unmatched press or release
-                mouseDown_ = event.type == SDL_MOUSEBUTTONDOWN;
-                batch_.add(mouseDown_ ? engine::TouchPhase::Began : engine::TouchPhase::Ended,
-                           engine::TouchPoint{0, fromWindow(event.button.x, event.button.y)}, "mouse");
-                break;
-            case SDL_MOUSEMOTION:
-                if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-                batch_.add(engine::TouchPhase::Moved, engine::TouchPoint{0, fromWindow(event.motion.x, event.motion.y)},
-                           "mouse");
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: finger(event.tfinger, event.type); break;
-            case SDL_KEYDOWN: key(event.key); steeringKey(event.key, true); break;
-            case SDL_KEYUP: steeringKey(event.key, false); break;
+            case SDL_QUIT: quit_ = true; break;
             case SDL_WINDOWEVENT: windowEvent(event.window); break;
-            default: break;
-        }
-    }
-
-    void finger(const SDL_TouchFingerEvent& f, Uint32 type) {
-        const int id = fingerId(f.fingerId, type == SDL_FINGERDOWN);
-        if (id < 0) return;  // motion or release of a finger that went down before a background
-        const engine::TouchPoint point{id, fromFinger(f.x, f.y)};
-        if (type == SDL_FINGERDOWN) {
-            batch_.add(engine::TouchPhase::Began, point, "finger");
-        } else if (type == SDL_FINGERMOTION) {
-            batch_.add(engine::TouchPhase::Moved, point, "finger");
-        } else {
-            batch_.add(engine::TouchPhase::Ended, point, "finger");
-            fingers_.erase(f.fingerId);
-        }
-    }
-
-    // Arrow keys and WASD steer like the joystick; the game reads the held direction every frame.
-    void steeringKey(const SDL_KeyboardEvent& k, bool down) {
-        if (k.repeat) return;
-        int* held = nullptr;
-        switch (k.keysym.sym) {
-            case SDLK_LEFT: case SDLK_a: held = &left_; break;
-            case SDLK_RIGHT: case SDLK_d: held = &right_; break;
-            case SDLK_UP: case SDLK_w: held = &up_; break;
-            case SDLK_DOWN: case SDLK_s: held = &down_; break;
-            default: return;
-        }
-        *held = down ? 1 : 0;
-        session_.steer(engine::SteeringKeys{right_ - left_, up_ - down_}, "keyboard");
-    }
-
-    void key(const SDL_KeyboardEvent& k) {
-        if (k.repeat) return;
-        switch (k.keysym.sym) {
-            case SDLK_ESCAPE:
-            case SDLK_BACKSPACE:
-            case SDLK_AC_BACK:
-                batch_.flush();
-                session_.key(engine::Key::Back, "keyboard");
-                break;
-            case SDLK_1: case SDLK_2: case SDLK_3: case SDLK_4: case SDLK_5:
-                batch_.flush();
-                session_.skillKey(static_cast<int>(k.keysym.sym - SDLK_0), "keyboard");
-                break;
-            case SDLK_F1:
-            case SDLK_MENU:
-                batch_.flush();
-                session_.key(engine::Key::Menu, "keyboard");
-                break;
-            default: break;
+            default: input_.handle(event); break;
         }
     }
 
@@ -229,43 +77,25 @@ private:
         switch (w.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
                 int width = 0, height = 0;
-                drawableSize(width, height);
+                input_.drawableSize(width, height);
                 session_.runtime().director().setFrameSize(width, height);
                 break;
             }
             case SDL_WINDOWEVENT_FOCUS_LOST:
-            case SDL_WINDOWEVENT_MINIMIZED: toBackground(); break;
+            case SDL_WINDOWEVENT_MINIMIZED: input_.toBackground("window"); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
-                if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0) toForeground();
+                if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0) input_.toForeground("window");
                 break;
             case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
             default: break;
         }
     }
 
-    void toBackground() {
-        if (session_.isInBackground()) return;
-        batch_.flush();
-        // Whatever was held down is gone when the game comes back.
-        mouseDown_ = false;
-        fingers_.clear();
-        session_.background("window");
-    }
-
-    void toForeground() {
-        if (!session_.isInBackground()) return;
-        batch_.flush();
-        session_.foreground("window");
-    }
-
     SDL_Window* window_;
     Session& session_;
-    TouchBatch batch_;
+    SdlInput input_;
     bool quit_ = false;
-    int left_ = 0, right_ = 0, up_ = 0, down_ = 0;  // steering keys held
-    bool mouseDown_ = false;
-    std::map<SDL_FingerID, int> fingers_;
 };
 
 }  // namespace
