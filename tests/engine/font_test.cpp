@@ -97,6 +97,25 @@ TEST_F(FontTest, FontsUnderTheResourceRootComeFirst) {
     fs::remove_all(root);
 }
 
+TEST_F(FontTest, TheBundledSubsetComesFirstAndDrawsAsTheSystemFont) {
+    const std::string text = "点击继续 Level 12: 3/3!";
+    const RenderedText fromSystem = Fonts::render(text, style());
+    ASSERT_EQ(fs::path(Fonts::resolve("")).filename(), Fonts::kDefaultFontFile);
+
+    Fonts::shutdown();
+    Files::setResourceRoot(SP_RESOURCE_ROOT);
+    EXPECT_EQ(Fonts::resolve(""), std::string(SP_RESOURCE_ROOT) + "/fonts/" + Fonts::kBundledFontFile);
+    EXPECT_EQ(fs::path(Fonts::resolve("arial")).filename(), Fonts::kBundledFontFile);
+    const RenderedText fromBundle = Fonts::render(text, style());
+    EXPECT_EQ(fromBundle.width, fromSystem.width);
+    EXPECT_EQ(fromBundle.height, fromSystem.height);
+    EXPECT_EQ(fromBundle.rgba, fromSystem.rgba);
+
+    // Without any system font the bundle alone still draws the game's texts.
+    Fonts::setSystemFontDirectories({});
+    EXPECT_EQ(Fonts::render(text, style()).rgba, fromSystem.rgba);
+}
+
 TEST_F(FontTest, NoFontAnywhereRendersNothingWithOneLogLine) {
     Fonts::setSystemFontDirectories({});
     const RenderedText text = Fonts::render("点击继续", style());

@@ -34,6 +34,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/font.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -305,6 +306,8 @@ std::vector<std::string> play(const Flow& flow, const fs::path& root, bool readS
         }
         runtime.shutdown();
     }
+    // Fonts stay open for the process; each run starts as a fresh program would, with this root.
+    engine::Fonts::shutdown();
     std::vector<std::string> log = engine::capturedLog();
     engine::Audio::setInstance(nullptr);
     AppDelegate::setLaunchRequest(LaunchRequest{});
@@ -322,12 +325,15 @@ std::vector<std::string> newLinesNaming(const std::vector<std::string>& log, con
     return lines;
 }
 
-// The files a run opened in a watched folder.
+// The files a run opened in a watched folder and its sub-folders, as paths relative to the folder.
 class OpenWatch {
 public:
     explicit OpenWatch(const fs::path& dir) {
         fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ >= 0) ::inotify_add_watch(fd_, dir.c_str(), IN_OPEN);
+        if (fd_ < 0) return;
+        watch(dir, "");
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            if (entry.is_directory()) watch(entry.path(), fs::relative(entry.path(), dir).string() + "/");
     }
     ~OpenWatch() {
         if (fd_ >= 0) ::close(fd_);
@@ -342,7 +348,7 @@ public:
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 if (event->mask & IN_Q_OVERFLOW) overflowed_ = true;
-                if (event->len > 0) names.insert(event->name);
+                if (event->len > 0) names.insert(prefixes_[event->wd] + event->name);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
@@ -351,7 +357,13 @@ public:
     bool overflowed() const { return overflowed_; }
 
 private:
+    void watch(const fs::path& dir, const std::string& prefix) {
+        const int wd = ::inotify_add_watch(fd_, dir.c_str(), IN_OPEN);
+        if (wd >= 0) prefixes_[wd] = prefix;
+    }
+
     int fd_ = -1;
+    std::map<int, std::string> prefixes_;  // watch -> its folder relative to the watched one
     bool overflowed_ = false;
 };
 
@@ -380,6 +392,7 @@ protected:
         fs::create_directories(root);
         for (const std::string& name : files_) {
             if (std::find(removed.begin(), removed.end(), name) != removed.end()) continue;
+            fs::create_directories((root / name).parent_path());
             if (std::find(cut.begin(), cut.end(), name) != cut.end()) {
                 std::ifstream in(copy_ / name, std::ios::binary);
                 std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -400,10 +413,15 @@ TEST_F(MissingResourcesTest, EveryFileMissingOrCutShortIsNamedAndNothingCrashes)
     // The private copy keeps the watch free of other test programs reading resources/.
     copy_ = base_ / "copy";
     fs::create_directories(copy_);
-    for (const auto& entry : fs::directory_iterator(SP_RESOURCE_ROOT)) {
-        ASSERT_TRUE(entry.is_regular_file()) << entry.path() << ": the test takes a flat folder of files";
-        files_.push_back(entry.path().filename().string());
-        fs::copy_file(entry.path(), copy_ / entry.path().filename());
+    for (const auto& entry : fs::recursive_directory_iterator(SP_RESOURCE_ROOT)) {
+        const fs::path relative = fs::relative(entry.path(), SP_RESOURCE_ROOT);
+        if (entry.is_directory()) {
+            fs::create_directories(copy_ / relative);
+            continue;
+        }
+        ASSERT_TRUE(entry.is_regular_file()) << entry.path() << ": the test takes folders of files";
+        files_.push_back(relative.string());
+        fs::copy_file(entry.path(), copy_ / relative);
     }
     std::sort(files_.begin(), files_.end());
     const std::vector<Flow> flows = allFlows();

@@ -5,7 +5,7 @@
     build.py --out DIR    build into another directory
     build.py --check      build into a temporary directory and compare with resources/
 
-Each family (anim, pictures, maps, audio, icons) has its own build.py that accepts --out DIR and --list.
+Each family (anim, pictures, maps, audio, icons, fonts) has its own build.py that accepts --out DIR and --list.
 Run with Debian's /usr/bin/python3, which has Pillow.
 """
 import argparse
@@ -19,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 RESOURCES = os.path.join(REPO, "resources")
 # Order matters only where one family reads another's sources (maps reads anim's level markers).
-FAMILIES = ["anim", "pictures", "maps", "audio", "icons"]
+FAMILIES = ["anim", "pictures", "maps", "audio", "icons", "fonts"]
 # Files under resources/ that are written by hand, not generated.
 HAND_WRITTEN = {"README.md"}
 

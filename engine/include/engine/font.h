@@ -2,8 +2,9 @@
 //
 // The game's texts are Chinese, so every font name resolves to a CJK-capable file: "arial", the
 // default font (an empty name) and any name without a file of its own use WenQuanYi Micro Hei
-// (Debian's fonts-wqy-microhei). Files are searched in the resource root's "fonts/" first, then in
-// the system font directories. Extents depend only on the font file and size (deterministic).
+// (Debian's fonts-wqy-microhei). The resources carry a subset of it, "fonts/wqy-microhei-subset.ttf"
+// (the characters the game shows, same glyphs), which comes first; the system file is the fallback.
+// Files are searched in the resource root's "fonts/" first, then in the system font directories. Extents depend only on the font file and size (deterministic).
 //
 // Layout: "\n" starts a new line; "\t" advances to the next multiple of four space widths; lines
 // are aligned left, centred or right within the widest line. One line is the font's height tall,
@@ -40,6 +41,7 @@ struct RenderedText {
 
 namespace Fonts {
 
+inline constexpr const char* kBundledFontFile = "wqy-microhei-subset.ttf";  // under the resource root's fonts/
 inline constexpr const char* kDefaultFontFile = "wqy-microhei.ttc";
 
 // The font file a name resolves to; empty when no usable font exists at all (logged once).

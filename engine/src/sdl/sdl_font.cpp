@@ -32,6 +32,7 @@ struct FontState {
     std::map<std::pair<std::string, int>, TTF_Font*> open;  // (file, size) -> font
     std::set<std::pair<std::string, int>> failedOpens;
     bool noFontLogged = false;
+    bool bundleMissingLogged = false;
 };
 
 FontState& state() {
@@ -56,11 +57,18 @@ bool isFile(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-// Looks for one file name: the resource root's fonts/ first, then the system directories.
-std::string findFile(const std::string& fileName) {
+std::string findBundledFile(const std::string& fileName) {
     if (fileName.empty() || !Files::isSafeResourceName(fileName) || fileName.find('/') != std::string::npos)
         return {};
     if (std::string path = Files::fullPathForName("fonts/" + fileName); isFile(path)) return path;
+    return {};
+}
+
+// Looks for one file name: the resource root's fonts/ first, then the system directories.
+std::string findFile(const std::string& fileName) {
+    if (std::string path = findBundledFile(fileName); !path.empty()) return path;
+    if (fileName.empty() || !Files::isSafeResourceName(fileName) || fileName.find('/') != std::string::npos)
+        return {};
     for (const std::string& directory : state().systemDirectories)
         if (std::string path = directory + "/" + fileName; isFile(path)) return path;
     return {};
@@ -233,8 +241,15 @@ std::string resolve(const std::string& fontName) {
     std::string path;
     if (!isDefaultAlias(fontName)) path = findFontNamed(fontName);
     if (path.empty()) {
-        path = findFile(kDefaultFontFile);
+        // The subset shipped with the resources first: the game then needs no font installed.
+        path = findBundledFile(kBundledFontFile);
+        const bool bundled = !path.empty();
+        if (path.empty()) path = findFile(kDefaultFontFile);
         if (path.empty()) path = findFile(kLastResortFile);
+        if (!bundled && !path.empty() && !s.bundleMissingLogged) {
+            log("text: fonts/%s is not in the resources, using %s", kBundledFontFile, path.c_str());
+            s.bundleMissingLogged = true;
+        }
         if (path.empty()) {
             if (!s.noFontLogged) log("text: no font file found (looked for %s and %s)", kDefaultFontFile, kLastResortFile);
             s.noFontLogged = true;
@@ -291,6 +306,7 @@ void setSystemFontDirectories(std::vector<std::string> directories) {
     state().systemDirectories = std::move(directories);
     state().resolved.clear();
     state().noFontLogged = false;
+    state().bundleMissingLogged = false;
 }
 
 const std::vector<std::string>& systemFontDirectories() { return state().systemDirectories; }
@@ -302,6 +318,7 @@ void shutdown() {
     s.failedOpens.clear();
     s.resolved.clear();
     s.noFontLogged = false;
+    s.bundleMissingLogged = false;
     if (s.ttfReady) TTF_Quit();
     s.ttfReady = false;
     s.ttfFailed = false;
