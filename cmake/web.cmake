@@ -38,7 +38,7 @@ add_executable(silentpetal_node ${SP_HOST_SOURCES})
 target_compile_options(silentpetal_node PRIVATE ${SP_WARNINGS})
 target_link_libraries(silentpetal_node PRIVATE silentpetal_core)
 target_compile_definitions(silentpetal_node PRIVATE SP_DEFAULT_RESOURCE_ROOT="${CMAKE_SOURCE_DIR}/resources")
-target_link_options(silentpetal_node PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+target_link_options(silentpetal_node PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
 set_target_properties(silentpetal_node PROPERTIES SUFFIX .js)
 
 # The page's program: the resources are packaged beside it (web/package.cmake does that in scripts/web).
@@ -48,5 +48,6 @@ target_include_directories(silentpetal_web PRIVATE desktop)
 target_compile_options(silentpetal_web PRIVATE ${SP_WARNINGS})
 target_link_libraries(silentpetal_web PRIVATE silentpetal_core)
 target_link_options(silentpetal_web PRIVATE -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
-  "-sEXPORTED_RUNTIME_METHODS=[FS]")
+  --pre-js ${CMAKE_SOURCE_DIR}/web/page/pre.js "-sEXPORTED_RUNTIME_METHODS=[UTF8ToString]")
+set_target_properties(silentpetal_web PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/page/pre.js)
 set_target_properties(silentpetal_web PROPERTIES SUFFIX .js OUTPUT_NAME silentpetal)

@@ -8,6 +8,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "engine/render_backends.h"
 #include "engine/texture.h"
 #include "hosts.h"
+#include "page_options.h"
 #include "sdl_input.h"
 #include "session.h"
 #include "web_store.h"
@@ -123,6 +125,9 @@ int main() {
 
     static host::Options options;
     static host::Script script;
+    char* query = reinterpret_cast<char*>(EM_ASM_INT({ return allocateUTF8(location.search || ""); }));
+    web::applyPageOptions(query ? query : "", options);
+    std::free(query);
     if (web::storeAvailable())
         options.saveDir = web::kSaveDirectory;
     else
@@ -130,6 +135,7 @@ int main() {
     static host::Session session(options, script, false, nullptr);
     std::unique_ptr<engine::OutputRenderer> renderer = engine::createWindowRenderer(window);
     if (!renderer) return 1;
+    renderer->setKeepLastFrame(false);  // reading frames back would stall the GPU every frame
     session.runtime().setRenderer(std::move(renderer));
     // Pictures show as they finish decoding, as in the window.
     engine::TextureCache::setWaitForDecodes(false);
