@@ -65,27 +65,83 @@
     navigator.serviceWorker.register('sw.js').catch((error) => console.warn('offline copy unavailable:', error));
   }
 
-  // The program's code travels gzip-compressed (a third of its size) and is unpacked here, so any
-  // static file host will do; a browser without DecompressionStream fetches the plain file.
-  async function fetchProgram() {
+  // The two large files are fetched here, with progress, and kept in this build's offline cache as
+  // they arrive (the service worker then only adds the small ones), so a first visit downloads
+  // each file once. The program's code travels gzip-compressed (a third of its size) and is unpacked
+  // here, so any static file host will do; without DecompressionStream the plain file is fetched.
+  const kCacheName = 'silentpetal-@CONTENT_HASH@';
+  const loaded = new Map();
+  const totals = new Map();
+
+  function showDownload() {
+    let got = 0;
+    let all = 0;
+    for (const [name, total] of totals) {
+      got += loaded.get(name) || 0;
+      all += total;
+    }
+    if (all > 0) progress(got / all, '正在下载 ' + (got / 1048576).toFixed(1) + ' / ' + (all / 1048576).toFixed(1) + ' MB');
+  }
+
+  async function download(name) {
+    const response = await fetch(name);
+    if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
+    totals.set(name, Number(response.headers.get('Content-Length')) || 0);
+    const reader = response.body.getReader();
+    const chunks = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      size += value.length;
+      loaded.set(name, size);
+      showDownload();
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    keepOffline(name, bytes, response.headers.get('Content-Type'));
+    return bytes;
+  }
+
+  function keepOffline(name, bytes, type) {
+    if (!('caches' in window)) return;
+    caches.open(kCacheName)
+      .then((cache) => cache.put(name, new Response(bytes, { headers: { 'Content-Type': type || 'application/octet-stream' } })))
+      .catch((error) => console.warn('offline copy of ' + name + ' not kept:', error));
+  }
+
+  async function downloadProgram() {
     if (typeof DecompressionStream === 'function') {
       try {
-        const packed = await fetch('silentpetal.wasm.gz');
-        if (packed.ok) return await new Response(packed.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+        const packed = await download('silentpetal.wasm.gz');
+        return await new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
       } catch (error) {
         console.warn('compressed program unavailable, fetching the plain one:', error);
       }
     }
-    const plain = await fetch('silentpetal.wasm');
-    if (!plain.ok) throw new Error('silentpetal.wasm: HTTP ' + plain.status);
-    return plain.arrayBuffer();
+    return (await download('silentpetal.wasm')).buffer;
   }
 
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(src + ' did not load'));
+      document.body.appendChild(script);
+    });
+  }
+
+  let program = null;
   window.Module = {
     canvas: canvas,
     instantiateWasm: (imports, receive) => {
-      fetchProgram()
-        .then((bytes) => WebAssembly.instantiate(bytes, imports))
+      WebAssembly.instantiate(program, imports)
         .then((result) => receive(result.instance, result.module))
         .catch((error) => {
           loadingText.textContent = '载入失败：' + error;
@@ -95,11 +151,8 @@
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    // The packaged resources report "Downloading data... (loaded/total)".
     setStatus: (text) => {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
-      if (m) progress(Number(m[1]) / Number(m[2]), '正在下载 ' + Math.round(Number(m[2]) / 1048576) + ' MB…');
-      else if (text) progress(1, '正在启动…');
+      if (text) progress(1, '正在启动…');
     },
     spShowNote: showNote,
     spFirstFrame: () => {
@@ -109,6 +162,19 @@
     },
     onAbort: (what) => showNote('游戏无法运行：' + what),
   };
+  Promise.all([download('silentpetal.data'), downloadProgram()])
+    .then(([resources, code]) => {
+      program = code;
+      // The packaged resources' loader takes the bytes already here instead of fetching them.
+      Module.getPreloadedPackage = () => resources.buffer;
+      progress(1, '正在启动…');
+      return loadScript('resources.js').then(() => loadScript('silentpetal.js'));
+    })
+    .catch((error) => {
+      loadingText.textContent = '载入失败：' + error.message;
+      console.error(error);
+    });
+
   window.addEventListener('error', (event) => {
     if (!loading.hidden) loadingText.textContent = '载入失败：' + (event.message || '未知错误');
   });

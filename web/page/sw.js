@@ -1,11 +1,14 @@
-// The offline copy: every file of this build, cached when the page first runs. The cache's name
-// carries a hash of the files, so a new build installs a new cache and drops the old one.
+// The offline copy: every file of this build, cached when the page first runs (the page itself has
+// put the large ones in already). The cache's name carries a hash of the files, so a new build
+// installs a new cache and drops the old one.
 'use strict';
 const CACHE = 'silentpetal-@CONTENT_HASH@';
 const FILES = @FILES@;
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => Promise.all(FILES.map((file) => cache.match(file).then((hit) => hit || cache.add(file)))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {

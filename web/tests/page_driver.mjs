@@ -14,10 +14,11 @@ export const nativeHost = process.env.SP_NATIVE_HOST || path.join(repoRoot, 'bui
 
 export const kDesign = { width: 800, height: 480 };
 
-// The static server of scripts/web, on a free port; resolves to { url, stop }.
-export async function startServer() {
-  const server = spawn('python3', [path.join(repoRoot, 'web', 'serve.py'), siteDir, '--port', '0'],
-                       { stdio: ['ignore', 'pipe', 'inherit'] });
+// The static server of scripts/web, on a free port; resolves to { url, stop }. With LOG, the server
+// appends "PATH BYTES" for every file body it sends.
+export async function startServer(log) {
+  const args = [path.join(repoRoot, 'web', 'serve.py'), siteDir, '--port', '0', ...(log ? ['--log', log] : [])];
+  const server = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const lines = createInterface({ input: server.stdout });
   const [url] = await once(lines, 'line');
   return {

@@ -1,0 +1,171 @@
+// The page in Debian's chromium, headless: it loads and draws the menu as the native build does, a
+// touch starts the game on a phone-sized screen, a purchase survives a reload, a second visit
+// starts offline, and the download and the frame rate are reported. Screenshots go to
+// $SP_WEB_SHOTS (default build-web/test-shots/).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {
+  buildDir, dump, launchBrowser, nodeClasses, pagePoint, repoRoot, runNative, startServer, waitForFrames,
+} from './page_driver.mjs';
+
+const shots = process.env.SP_WEB_SHOTS || path.join(buildDir, 'test-shots');
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'sp-web-test-'));
+const downloads = path.join(scratch, 'downloads.log');
+const kDownloadBudget = 12 * 1000 * 1000;  // bytes a first visit may fetch, offline copy included
+const desktop = { viewport: { width: 800, height: 480 }, deviceScaleFactor: 1 };
+// A phone on its side: a 19.5:9 screen at three device pixels per CSS pixel.
+const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// Design points of the buttons used here (origin bottom-left).
+const kStartGame = { x: 400, y: 95 };  // "开始游戏" on the menu
+const kBuyDarts = { x: 317, y: 280 };  // the shop's buy button
+const kShopStart = { x: 690, y: 80 };  // the shop's start button, which closes it
+
+let server;
+let browser;
+
+before(async () => {
+  fs.mkdirSync(shots, { recursive: true });
+  server = await startServer(downloads);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+async function openPage(contextOptions, query = '') {
+  const context = await browser.newContext(contextOptions);
+  const page = await context.newPage();
+  page.on('pageerror', (error) => console.log('page error:', error.message));
+  await page.goto(server.url + query);
+  return { context, page };
+}
+
+async function storeKeys(page) {
+  return (await dump(page)).store.keys;
+}
+
+async function waitForClass(page, name, timeout = 15000) {
+  await waitForFrames(page, 1, timeout);
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    if (nodeClasses(await dump(page)).has(name)) return;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`no ${name} on the screen within ${timeout} ms`);
+}
+
+function compareShots(a, b) {
+  const [share, spread] = execFileSync('/usr/bin/python3', [path.join(repoRoot, 'web/tests/compare_shots.py'), a, b],
+                                       { encoding: 'utf8' }).trim().split(' ').map(Number);
+  return { share, spread };
+}
+
+describe('the page in a browser', () => {
+  test('the first visit downloads the page within budget and draws the menu as the native build does', async () => {
+    fs.rmSync(downloads, { force: true });
+    const { context, page } = await openPage(desktop);
+    await waitForClass(page, 'Menu');
+    const menuAt = await page.evaluate(() => performance.now());
+    console.log(`first frame ${Math.round(await page.evaluate(() => window.spFirstFrameTime))} ms, ` +
+                `menu on screen by ${Math.round(menuAt)} ms after opening`);
+    // The offline copy is part of the first visit's download.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await waitForFrames(page, 240);
+    const web = path.join(shots, 'menu-desktop.png');
+    await page.locator('#canvas').screenshot({ path: web });
+    const native = path.join(scratch, 'menu-native.png');
+    runNative(['--headless', '--frames', '240', '--screenshot', native]);
+    const { share, spread } = compareShots(web, native);
+    console.log(`menu: ${(share * 100).toFixed(2)}% of pixels differ clearly from the native frame`);
+    assert.ok(spread > 20, `the menu is not blank (brightness spread ${spread})`);
+    // Only the drifting petals (random) and the frame's real timing may differ.
+    assert.ok(share < 0.03, `menu differs from the native frame in ${share * 100}% of its pixels`);
+
+    const lines = fs.readFileSync(downloads, 'utf8').trim().split('\n');
+    const total = lines.reduce((sum, line) => sum + Number(line.split(' ').pop()), 0);
+    console.log(`first visit: ${total} bytes in ${lines.length} file bodies`);
+    assert.ok(total <= kDownloadBudget, `the first visit fetched ${total} bytes`);
+    await context.close();
+  });
+
+  test('a touch on the start button of a phone-sized screen reaches the comic', async () => {
+    const { context, page } = await openPage(phone);
+    await waitForClass(page, 'Menu');
+    await waitForFrames(page, 300);
+    const canvas = await page.locator('#canvas').boundingBox();
+    // Letter-boxed at 800 x 480 within 844 x 390, drawn at the screen's density.
+    assert.equal(Math.round(canvas.height), 390);
+    assert.equal(Math.round(canvas.width), 650);
+    assert.deepEqual((await dump(page)).frameSize, [1950, 1170]);
+    await page.screenshot({ path: path.join(shots, 'menu-phone.png') });
+    const at = await pagePoint(page, kStartGame.x, kStartGame.y);
+    await page.touchscreen.tap(at.x, at.y);
+    await waitForClass(page, 'CGLayer');
+    await page.waitForTimeout(1500);
+    await page.screenshot({ path: path.join(shots, 'comic-phone.png') });
+    const touches = (await dump(page)).input.filter((input) => input.source === 'finger');
+    assert.ok(touches.length >= 2, 'the tap came as a finger (touch began and ended)');
+    await context.close();
+  });
+
+  test('a purchase in the shop is still there after a reload', async () => {
+    const setup = '?level=1&set=NEILI%3D5000&set=ISFIRST%3Dfalse&set=ISFIRSTBEGIN%3Dfalse';
+    const { context, page } = await openPage(desktop, setup);
+    await waitForClass(page, 'ShopLayer');
+    await waitForFrames(page, 300);
+    for (const button of [kBuyDarts, kShopStart]) {
+      const at = await pagePoint(page, button.x, button.y);
+      await page.mouse.click(at.x, at.y);
+      await waitForFrames(page, (await page.evaluate(() => Module._sp_web_frames())) + 10);
+    }
+    await page.waitForFunction(() => Module.spStoreIdle());
+    assert.equal((await storeKeys(page)).NEILI, '2500');
+    await page.goto(server.url + '?level=1');
+    await waitForFrames(page, 5);
+    const keys = await storeKeys(page);
+    assert.equal(keys.NEILI, '2500', 'the price stays paid');
+    assert.equal(keys.FEIBNUM, '7', 'the darts stay bought');
+    await context.close();
+  });
+
+  test('after one visit the page starts with the network off', async () => {
+    const { context, page } = await openPage(desktop);
+    await waitForFrames(page, 2);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null || caches.keys().then((k) => k.length));
+    await context.setOffline(true);
+    await page.reload();
+    await waitForFrames(page, 30);
+    const cacheNames = await page.evaluate(() => caches.keys());
+    assert.equal(cacheNames.filter((name) => name.startsWith('silentpetal-')).length, 1);
+    await context.close();
+  });
+
+  test('a level runs at the display rate (reported)', async () => {
+    const { context, page } = await openPage(desktop, '?level=1&set=ISFIRSTBEGIN%3Dfalse&set=ISFIRST%3Dfalse');
+    await waitForClass(page, 'ShopLayer');
+    await waitForFrames(page, 300);
+    const start = await pagePoint(page, kShopStart.x, kShopStart.y);
+    await page.mouse.click(start.x, start.y);
+    await waitForFrames(page, 400);
+    await page.keyboard.down('ArrowRight');
+    const measured = await page.evaluate(() => new Promise((resolve) => {
+      const first = Module._sp_web_frames();
+      const began = performance.now();
+      setTimeout(() => resolve({ frames: Module._sp_web_frames() - first, ms: performance.now() - began }), 3000);
+    }));
+    await page.keyboard.up('ArrowRight');
+    await page.screenshot({ path: path.join(shots, 'level-desktop.png') });
+    const fps = measured.frames / (measured.ms / 1000);
+    console.log(`level 1: ${fps.toFixed(1)} frames per second over ${Math.round(measured.ms)} ms`);
+    assert.ok(measured.frames > 0, 'the level keeps drawing');
+    await context.close();
+  });
+});
