@@ -16,6 +16,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/kvstore.h"
 #include "engine/log.h"
 #include "engine/render_backends.h"
 #include "engine/texture.h"
@@ -140,7 +141,12 @@ int main() {
     // Pictures show as they finish decoding, as in the window.
     engine::TextureCache::setWaitForDecodes(false);
     session.prepare();
-    if (options.saveDir) web::persistStoreWrites();
+    if (options.saveDir) {
+        if (engine::KeyValueStore::shared().isPersistent())
+            web::persistStoreWrites();
+        else
+            web::noteStoreInMemory();
+    }
     int width = 0, height = 0;
     SDL_GetWindowSizeInPixels(window, &width, &height);
     session.start(width, height);

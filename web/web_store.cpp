@@ -23,4 +23,10 @@ void persistStoreWrites() {
     copyToIndexedDb();  // opening may have created or repaired the file
 }
 
+void noteStoreInMemory() {
+    EM_ASM({
+        if (Module.spShowNote) Module.spShowNote('存档无法打开：本次进度不会保留。');
+    });
+}
+
 }  // namespace web

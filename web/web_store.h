@@ -15,4 +15,7 @@ bool storeAvailable();
 // Copies the folder to IndexedDB after every write from now on (and once now).
 void persistStoreWrites();
 
+// The page's note for a store that IndexedDB holds but that could not be opened (the log says why).
+void noteStoreInMemory();
+
 }  // namespace web

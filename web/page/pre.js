@@ -8,9 +8,20 @@ Module.preRun.push(function () {
 
   function unavailable(why) {
     console.warn('save: IndexedDB unavailable (' + why + '); the game runs without saving');
-    if (Module.spShowNote) Module.spShowNote('浏览器不允许保存（' + why + '）：本次进度不会保留。');
+    if (Module.spShowNote) Module.spShowNote('浏览器不允许保存：本次进度不会保留。');
   }
 
+  // Without IndexedDB, mounting IDBFS would abort the whole program.
+  var hasIndexedDb = false;
+  try {
+    hasIndexedDb = typeof indexedDB !== 'undefined' && !!indexedDB;
+  } catch (error) {
+    hasIndexedDb = false;  // some private modes throw on the mere access
+  }
+  if (!hasIndexedDb) {
+    unavailable('no IndexedDB');
+    return;
+  }
   try {
     FS.mkdir(kSaveDirectory);
     FS.mount(IDBFS, {}, kSaveDirectory);

@@ -23,6 +23,7 @@ const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isM
 const kStartGame = { x: 400, y: 95 };  // "开始游戏" on the menu
 const kBuyDarts = { x: 317, y: 280 };  // the shop's buy button
 const kShopStart = { x: 690, y: 80 };  // the shop's start button, which closes it
+const kLevel1Hero = { x: 258, y: 145 };  // the ninja at the start of level 1: a tap on her starts the clock
 
 let server;
 let browser;
@@ -135,6 +136,38 @@ describe('the page in a browser', () => {
     await context.close();
   });
 
+  test('the page\'s own events reach the game: the back button is the back key, a hidden page the background',
+       async () => {
+    const { context, page } = await openPage(desktop);
+    await waitForFrames(page, 10);
+    await page.goBack();
+    await waitForFrames(page, (await page.evaluate(() => Module._sp_web_frames())) + 2);
+    assert.equal(new URL(page.url()).origin, new URL(server.url).origin, 'going back stays on the page');
+    const hide = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await hide(true);
+    await hide(false);
+    await waitForFrames(page, (await page.evaluate(() => Module._sp_web_frames())) + 2);
+    const events = (await dump(page)).input.filter((input) => input.source === 'page').map((input) => input.event);
+    assert.deepEqual(events, ['back', 'background', 'foreground']);
+    await context.close();
+  });
+
+  test('without IndexedDB the game runs without saving and the page says so', async () => {
+    const context = await browser.newContext(desktop);
+    await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await waitForFrames(page, 30);
+    assert.equal((await dump(page)).store.persistent, false);
+    assert.equal(await page.locator('#note').isVisible(), true);
+    assert.match(await page.locator('#note').textContent(), /不会保留/);
+    await context.close();
+  });
+
   test('after one visit the page starts with the network off', async () => {
     const { context, page } = await openPage(desktop);
     await waitForFrames(page, 2);
@@ -155,6 +188,9 @@ describe('the page in a browser', () => {
     const start = await pagePoint(page, kShopStart.x, kShopStart.y);
     await page.mouse.click(start.x, start.y);
     await waitForFrames(page, 400);
+    const hero = await pagePoint(page, kLevel1Hero.x, kLevel1Hero.y);
+    await page.mouse.click(hero.x, hero.y);
+    await waitForFrames(page, 430);
     await page.keyboard.down('ArrowRight');
     const measured = await page.evaluate(() => new Promise((resolve) => {
       const first = Module._sp_web_frames();
