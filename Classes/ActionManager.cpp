@@ -4,7 +4,6 @@
 
 namespace {
 const char* const kFrameTimer = "ActionManager::updataUI";
-const char* const kOpacityTimer = "ActionManager::setOpcity";
 }  // namespace
 
 ActionManager* ActionManager::create(const char* name, const engine::RefVector<engine::Texture>& figureTextures,

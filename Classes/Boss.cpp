@@ -9,7 +9,6 @@
 
 namespace {
 
-const char* const kWarningTimer = "Boss::warningCallBack";
 constexpr float kEdgePull = 5;       // how far a step past the map's edge is pulled back, repeatedly
 constexpr int kEdgePullLimit = 4096; // a position this far outside is put straight back inside
 

@@ -6,6 +6,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 
 XCSVParse::XCSVParse(std::string separator) : separator_(std::move(separator)) {}
 
@@ -117,6 +118,6 @@ float csvCellToFloat(const char* text) {
     if (!((*q >= '0' && *q <= '9') || (*q == '.' && q[1] >= '0' && q[1] <= '9'))) return 0.0f;
     if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) return 0.0f;
     // "1e39" does not fit a float: clamp like csvCellToInt, so no table value is infinite.
-    const double value = std::strtod(text, nullptr);
+    const double value = engine::strtodInCLocale(text, nullptr);
     return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }

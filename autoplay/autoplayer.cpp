@@ -12,7 +12,6 @@ namespace {
 
 using engine::Point;
 
-constexpr double kFrame = engine::Runtime::kFrameTime;
 // Taps on screens are spaced so that each lands on a settled screen.
 constexpr int kScreenTapCooldown = 20;
 constexpr int kSkillCooldown = 30;

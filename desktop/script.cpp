@@ -8,6 +8,7 @@
 
 #include "engine/files.h"
 #include "engine/kvstore.h"
+#include "engine/number_text.h"
 
 namespace host {
 namespace {
@@ -39,8 +40,8 @@ bool parseUnsigned(std::string_view text, Int& out) {
 template <class Real>
 bool parseReal(std::string_view text, Real& out) {
     if (text.empty() || text.front() == '+') return false;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
-    return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(out);
+    const engine::RealRead r = engine::readReal(text, out, engine::RealSyntax::fixed);
+    return r.error == std::errc() && r.end == text.data() + text.size() && std::isfinite(out);
 }
 
 bool parseUnit(std::string_view text, int& out) {
@@ -344,15 +345,8 @@ bool loadScript(const std::string& file, Script& out, std::string& error) {
     return parseScript(file, std::string(bytes->begin(), bytes->end()), out, error);
 }
 
-template <class Real>
-std::string shortestFixed(Real value) {
-    char text[400];  // the longest fixed-point double (about 310 digits before the point)
-    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    return r.ec == std::errc() ? std::string(text, r.ptr) : std::string("0");
-}
-
-std::string scriptNumber(float value) { return shortestFixed(value); }
-std::string scriptNumber(double value) { return shortestFixed(value); }
+std::string scriptNumber(float value) { return engine::shortestFixedText(value); }
+std::string scriptNumber(double value) { return engine::shortestFixedText(value); }
 
 std::string encodeSetting(const std::string& key, const std::string& value) {
     std::string out;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/number_text.h"
 
 namespace engine {
 namespace {
@@ -36,8 +37,8 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
     return length;
 }
 
-template <class Number>
-void appendNumber(std::string& out, Number number) {
+template <class Integer>
+void appendInteger(std::string& out, Integer number) {
     char buffer[40];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     out.append(buffer, result.ptr);
@@ -47,9 +48,7 @@ template <class Real>
 std::string realToken(Real number) {
     if (!std::isfinite(number)) return "null";
     if (number == 0) return "0";  // also -0
-    std::string token;
-    appendNumber(token, number);  // shortest form that reads back exactly
-    return token;
+    return shortestText(number);  // shortest form that reads back exactly
 }
 
 }  // namespace
@@ -177,13 +176,13 @@ void JsonWriter::null() { writeRaw("null"); }
 
 void JsonWriter::writeInteger(std::int64_t number) {
     std::string token;
-    appendNumber(token, number);
+    appendInteger(token, number);
     writeRaw(token);
 }
 
 void JsonWriter::writeUnsigned(std::uint64_t number) {
     std::string token;
-    appendNumber(token, number);
+    appendInteger(token, number);
     writeRaw(token);
 }
 

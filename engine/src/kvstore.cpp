@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "engine/log.h"
+#include "rename_no_replace.h"
 
 namespace engine {
 namespace {
@@ -40,18 +41,6 @@ std::string errnoText() { return std::strerror(errno); }
 bool exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
-// rename() that refuses to replace anything. File systems without RENAME_NOREPLACE get a
-// check-then-rename, which is enough with one process using the directory.
-bool renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-    if (exists(to)) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 // Makes a rename or a new file in DIRECTORY survive a power loss.

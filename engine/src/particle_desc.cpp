@@ -12,6 +12,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/random.h"
 
 namespace engine {
@@ -95,8 +96,8 @@ std::string_view trimmed(const char* text) {
 bool parseReal(std::string_view text, double& out) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(out);
+    const RealRead result = readReal(text, out);
+    return result.error == std::errc() && result.end == text.data() + text.size() && std::isfinite(out);
 }
 
 // Optional sign and decimal digits only.

@@ -1,11 +1,12 @@
 // Queries on a loaded tile map, and the number readers for property texts.
 #include <algorithm>
-#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 
 #include "engine/tmx.h"
+
+#include "engine/number_text.h"
 
 namespace engine {
 namespace {
@@ -21,12 +22,7 @@ std::string_view skipSpaces(std::string_view text) {
 
 // Shortest text that reads back as the same value, never in exponent form, so that tmxInt and
 // tmxReal both read it whole.
-std::string numberText(double value) {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (result.ec != std::errc()) return "0";
-    return std::string(buffer, result.ptr);
-}
+std::string numberText(double value) { return shortestFixedText(value); }
 
 }  // namespace
 
@@ -71,8 +67,8 @@ double tmxReal(std::string_view text) {
     }
     const std::string_view number = text.substr(start, i - start);
     double value = 0.0;
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
+    const RealRead result = readReal(number, value);
+    if (result.error == std::errc::result_out_of_range) {
         // Beyond a double: clamp to the largest finite value, or to zero when the number is tiny.
         // The decimal magnitude says which: the place of the first non-zero digit plus the exponent.
         long magnitude = 0;
@@ -85,7 +81,7 @@ double tmxReal(std::string_view text) {
             magnitude = -static_cast<long>(firstFrac == std::string_view::npos ? fracDigits : firstFrac);
         }
         value = magnitude + exponent > 0 ? DBL_MAX : 0.0;
-    } else if (result.ec != std::errc()) {
+    } else if (result.error != std::errc()) {
         value = 0.0;
     }
     return negative ? -value : value;

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/tmx.h"
 
 namespace engine {
@@ -303,8 +304,8 @@ private:
         std::string_view text = trim(value);
         if (!text.empty() && text.front() == '+') text.remove_prefix(1);
         double parsed = 0;
-        const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
-        if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        const RealRead result = engine::readReal(text, parsed);
+        if (text.empty() || result.error != std::errc() || result.end != text.data() + text.size() ||
             !std::isfinite(parsed))
             return fail(where + ": " + attribute + " is not a number: " + quoted(value));
         out = parsed;

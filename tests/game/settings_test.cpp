@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr engine::Point kTap(300, 260);
 constexpr engine::Point kJoystick(500, 260);
 constexpr engine::Point kSoundOn(300, 120);
 constexpr engine::Point kSoundOff(500, 120);
