@@ -18,8 +18,7 @@ add_library(silentpetal_core STATIC ${SP_ENGINE_SOURCES} ${SP_GAME_SOURCES})
 target_include_directories(silentpetal_core PUBLIC engine/include Classes PRIVATE engine/src)
 target_include_directories(silentpetal_core SYSTEM PUBLIC ${SP_WEB_DEPS}/include/SDL2 ${SP_WEB_DEPS}/include)
 target_compile_options(silentpetal_core PRIVATE ${SP_WARNINGS})
-target_compile_options(silentpetal_core PUBLIC ${SP_WEB_OPT}
-  "SHELL:-include ${CMAKE_SOURCE_DIR}/web/compat/libcxx_shim.h")
+target_compile_options(silentpetal_core PUBLIC ${SP_WEB_OPT})
 target_compile_definitions(silentpetal_core PUBLIC SP_SOURCE_ROOT="${SP_SOURCE_ROOT}")
 target_link_libraries(silentpetal_core PUBLIC ${SP_WEB_LIBS})
 # SDL 2.26 calls these JavaScript helpers; the list goes through a file because its "$" would not
