@@ -73,6 +73,7 @@ describe('the page in a browser', () => {
     fs.rmSync(downloads, { force: true });
     const { context, page } = await openPage(desktop);
     await waitForClass(page, 'Menu');
+    assert.equal(await page.locator('#fullscreen').isVisible(), false, 'no fullscreen button with a mouse');
     const menuAt = await page.evaluate(() => performance.now());
     console.log(`first frame ${Math.round(await page.evaluate(() => window.spFirstFrameTime))} ms, ` +
                 `menu on screen by ${Math.round(menuAt)} ms after opening`);
@@ -105,14 +106,34 @@ describe('the page in a browser', () => {
     assert.equal(Math.round(canvas.height), 390);
     assert.equal(Math.round(canvas.width), 650);
     assert.deepEqual((await dump(page)).frameSize, [1950, 1170]);
+    assert.equal(await page.locator('#fullscreen').isVisible(), true, 'a fullscreen button on a touch screen');
     await page.screenshot({ path: path.join(shots, 'menu-phone.png') });
+
+    // Two fingers landing together are touches 1 and 2 in one event (away from any button).
+    const cdp = await context.newCDPSession(page);
+    const a = await pagePoint(page, 150, 300);
+    const b = await pagePoint(page, 650, 300);
+    const fingers = [{ x: a.x, y: a.y, id: 1 }, { x: b.x, y: b.y, id: 2 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await waitForFrames(page, (await page.evaluate(() => Module._sp_web_frames())) + 2);
+    const pair = (await dump(page)).input.find((input) => input.source === 'finger' && input.event === 'began');
+    // Within a CSS pixel (1.2 design points here) of where the fingers went down.
+    assert.deepEqual(pair.touches.map((t) => t.id), [1, 2]);
+    pair.touches.forEach((t, i) => {
+      assert.ok(Math.abs(t.x - [150, 650][i]) < 2 && Math.abs(t.y - 300) < 2, `finger ${t.id} at ${t.x}, ${t.y}`);
+    });
+
     const at = await pagePoint(page, kStartGame.x, kStartGame.y);
     await page.touchscreen.tap(at.x, at.y);
     await waitForClass(page, 'CGLayer');
+    // Sound is allowed once the player has touched the page.
+    assert.equal(await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state),
+                 'running');
     await page.waitForTimeout(1500);
     await page.screenshot({ path: path.join(shots, 'comic-phone.png') });
-    const touches = (await dump(page)).input.filter((input) => input.source === 'finger');
-    assert.ok(touches.length >= 2, 'the tap came as a finger (touch began and ended)');
+    const taps = (await dump(page)).input.filter((input) => input.source === 'finger' && input.touches.length === 1);
+    assert.deepEqual(taps.map((input) => input.event), ['began', 'ended'], 'the tap came as one finger');
     await context.close();
   });
 
@@ -165,6 +186,28 @@ describe('the page in a browser', () => {
     assert.equal((await dump(page)).store.persistent, false);
     assert.equal(await page.locator('#note').isVisible(), true);
     assert.match(await page.locator('#note').textContent(), /不会保留/);
+    await context.close();
+  });
+
+  test('the page can be installed: a manifest for a fullscreen landscape app with its icons', async () => {
+    const { context, page } = await openPage(desktop);
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      return (await fetch(link.href)).json();
+    });
+    assert.equal(manifest.display, 'fullscreen');
+    assert.equal(manifest.orientation, 'landscape');
+    assert.ok(manifest.name.length > 0);
+    assert.deepEqual(manifest.icons.map((icon) => icon.sizes).sort(), ['192x192', '512x512']);
+    for (const icon of manifest.icons) {
+      const size = await page.evaluate(async (src) => {
+        const image = new Image();
+        image.src = src;
+        await image.decode();
+        return image.naturalWidth + 'x' + image.naturalHeight;
+      }, icon.src);
+      assert.equal(size, icon.sizes);
+    }
     await context.close();
   });
 
