@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
-  buildDir, dump, launchBrowser, nodeClasses, pagePoint, repoRoot, runNative, startServer, waitForFrames,
+  buildDir, dump, launchBrowser, nodeClasses, pagePoint, repoRoot, runNative, siteDir, startServer, waitForFrames,
 } from './page_driver.mjs';
 
 const shots = process.env.SP_WEB_SHOTS || path.join(buildDir, 'test-shots');
@@ -222,6 +222,33 @@ describe('the page in a browser', () => {
     const cacheNames = await page.evaluate(() => caches.keys());
     assert.equal(cacheNames.filter((name) => name.startsWith('silentpetal-')).length, 1);
     await context.close();
+  });
+
+  test('a new build replaces the offline copy', async () => {
+    // A copy of the site whose build name changes in between, as a rebuild with other files does.
+    const copy = path.join(scratch, 'site');
+    fs.cpSync(siteDir, copy, { recursive: true });
+    const own = await startServer(undefined, copy);
+    try {
+      const context = await browser.newContext(desktop);
+      const page = await context.newPage();
+      await page.goto(own.url);
+      await waitForFrames(page, 2);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const [before] = await page.evaluate(() => caches.keys());
+      for (const file of ['sw.js', 'app.js']) {
+        const text = fs.readFileSync(path.join(copy, file), 'utf8');
+        fs.writeFileSync(path.join(copy, file), text.replaceAll(before, before + 'n'));
+      }
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await page.waitForFunction((name) => caches.keys().then((keys) => keys.length === 1 && keys[0] === name),
+                                 before + 'n', { timeout: 15000, polling: 100 });
+      await page.reload();
+      await waitForFrames(page, 2);
+      await context.close();
+    } finally {
+      await own.stop();
+    }
   });
 
   test('a level runs at the display rate (reported)', async () => {

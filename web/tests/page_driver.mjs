@@ -16,8 +16,8 @@ export const kDesign = { width: 800, height: 480 };
 
 // The static server of scripts/web, on a free port; resolves to { url, stop }. With LOG, the server
 // appends "PATH BYTES" for every file body it sends.
-export async function startServer(log) {
-  const args = [path.join(repoRoot, 'web', 'serve.py'), siteDir, '--port', '0', ...(log ? ['--log', log] : [])];
+export async function startServer(log, directory = siteDir) {
+  const args = [path.join(repoRoot, 'web', 'serve.py'), directory, '--port', '0', ...(log ? ['--log', log] : [])];
   const server = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const lines = createInterface({ input: server.stdout });
   const [url] = await once(lines, 'line');
