@@ -252,15 +252,23 @@ describe('the page in a browser', () => {
   });
 
   test('a level runs at the display rate (reported)', async () => {
-    const { context, page } = await openPage(desktop, '?level=1&set=ISFIRSTBEGIN%3Dfalse&set=ISFIRST%3Dfalse');
+    const { context, page } = await openPage(desktop, '?level=1&seed=7&date=2026-05-01');  // as web/tests/level1.script
     await waitForClass(page, 'ShopLayer');
     await waitForFrames(page, 300);
     const start = await pagePoint(page, kShopStart.x, kShopStart.y);
     await page.mouse.click(start.x, start.y);
-    await waitForFrames(page, 400);
+    // As in the recorded run: the shop closes and the camera settles on the ninja first.
+    await waitForFrames(page, (await page.evaluate(() => Module._sp_web_frames())) + 100);
+    // The level's introduction pans to the boss and back; a tap ends each pan and the one after
+    // them starts play. Real frame times decide when each is due, so tap until play begins.
     const hero = await pagePoint(page, kLevel1Hero.x, kLevel1Hero.y);
-    await page.mouse.click(hero.x, hero.y);
-    await waitForFrames(page, 430);
+    let started = false;
+    for (let attempt = 0; attempt < 20 && !started; ++attempt) {
+      await page.mouse.click(hero.x, hero.y);
+      await waitForFrames(page, (await page.evaluate(() => Module._sp_web_frames())) + 15);
+      started = (await dump(page)).level.beginMove;
+    }
+    assert.ok(started, 'a tap on the ninja started the level');
     await page.keyboard.down('ArrowRight');
     const measured = await page.evaluate(() => new Promise((resolve) => {
       const first = Module._sp_web_frames();
