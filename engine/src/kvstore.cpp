@@ -146,6 +146,12 @@ KeyValueStore::~KeyValueStore() { closeDatabase(); }
 
 void KeyValueStore::setWriteObserver(WriteObserver observer) { writeObserver() = std::move(observer); }
 
+namespace {
+KeyValueStore::SavedHook savedHook = nullptr;
+}  // namespace
+
+void KeyValueStore::setSavedHook(SavedHook hook) { savedHook = hook; }
+
 bool KeyValueStore::isValidKey(std::string_view key) {
     if (key.empty() || key.size() > kMaxKeyLength) return false;
     for (unsigned char c : key) {
@@ -560,6 +566,7 @@ void KeyValueStore::store(std::string_view key, std::string text) {
     if (observer) observer(rc == SQLITE_DONE ? WritePhase::Done : WritePhase::Failed, it->first, entry.text);
     if (rc == SQLITE_DONE) {
         entry.saved = true;
+        if (savedHook) savedHook();
     } else {
         logWarning("key-value store: cannot save \"%s\" (%s); the value lives for this session", printable(key).c_str(),
             sqlite3_errmsg(db_));

@@ -8,6 +8,9 @@
 // host asked for "only what is decoded"), so how many completions run in a frame never depends on
 // how fast the workers were.
 //
+// Without threads (the browser build), the same jobs are decoded on the main thread by the delivery
+// that needs them, never inside the request call, so completions keep their order and timing.
+//
 // The decode memo (headless runtimes) sits under both paths: it only turns bytes into pixels
 // faster, so which requests succeed, fail, log or complete, and when, stays the same.
 #include <SDL.h>
@@ -32,6 +35,13 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/texture.h"
+
+// A browser build without shared memory has no threads to start.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define SP_DECODE_THREADS 0
+#else
+#define SP_DECODE_THREADS 1
+#endif
 
 namespace engine {
 namespace {
@@ -314,6 +324,19 @@ void prepareImageLibrary() {
     s.imageLibraryReady = true;
 }
 
+// Reads and decodes one job's picture; on a worker, or on the main thread without workers.
+void runJob(DecodeJob& job) {
+    DecodedImage image;
+    std::optional<Bytes> bytes = job.path.empty() ? std::nullopt : Files::readPath(job.path);
+    if (bytes)
+        image = memo().decode(std::move(*bytes));
+    else
+        image.error = "cannot read the file";
+    std::lock_guard lock(state().mutex);
+    job.image = std::move(image);
+    job.done = true;
+}
+
 void workerLoop() {
     CacheState& s = state();
     for (;;) {
@@ -325,17 +348,7 @@ void workerLoop() {
             job = s.queue.front();
             s.queue.pop_front();
         }
-        DecodedImage image;
-        std::optional<Bytes> bytes = job->path.empty() ? std::nullopt : Files::readPath(job->path);
-        if (bytes)
-            image = memo().decode(std::move(*bytes));
-        else
-            image.error = "cannot read the file";
-        {
-            std::lock_guard lock(s.mutex);
-            job->image = std::move(image);
-            job->done = true;
-        }
+        runJob(*job);
         s.jobDone.notify_all();
     }
 #if SDL_VERSION_ATLEAST(2, 0, 16)
@@ -346,7 +359,7 @@ void workerLoop() {
 
 void startWorkers() {
     CacheState& s = state();
-    if (!s.workers.empty()) return;
+    if (!SP_DECODE_THREADS || !s.workers.empty()) return;
     s.stopping = false;
     for (int i = 0; i < s.decodeThreads; ++i) s.workers.emplace_back(workerLoop);
 }
@@ -369,8 +382,16 @@ bool isReady(const Request& request) {
     return request.job->done;
 }
 
-void waitFor(const DecodeJob& job) {
+void waitFor(DecodeJob& job) {
     CacheState& s = state();
+    if (!SP_DECODE_THREADS) {
+        // No worker will take it: decode it here, now that its delivery needs it.
+        s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(),
+                                     [&](const std::shared_ptr<DecodeJob>& queued) { return queued.get() == &job; }),
+                      s.queue.end());
+        runJob(job);
+        return;
+    }
     std::unique_lock lock(s.mutex);
     s.jobDone.wait(lock, [&] { return job.done; });
 }
@@ -467,11 +488,16 @@ int deliverCompletions(int limit) {
     std::size_t available = s.requests.size();
     if (limit >= 0 && static_cast<std::size_t>(limit) < available) available = static_cast<std::size_t>(limit);
     int delivered = 0;
+    bool decodedHere = false;
     while (static_cast<std::size_t>(delivered) < available && !s.requests.empty()) {
         Request& front = s.requests.front();
         if (!isReady(front)) {
-            if (!s.waitForDecodes) break;
+            // Without workers nothing decodes unless a delivery does: "only what is decoded" then
+            // decodes one picture per call, so a frame never stalls on a whole batch.
+            const bool decodeOneHere = !SP_DECODE_THREADS && !decodedHere;
+            if (!s.waitForDecodes && !decodeOneHere) break;
             waitFor(*front.job);
+            decodedHere = true;
         }
         Request request = std::move(front);
         s.requests.pop_front();

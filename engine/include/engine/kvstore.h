@@ -119,6 +119,11 @@ public:
     using WriteObserver = std::function<void(WritePhase phase, std::string_view key, std::string_view text)>;
     static void setWriteObserver(WriteObserver observer);
 
+    // Called after every write that reached the file (a host whose files live in memory copies
+    // them to lasting storage then: the browser's). One hook for the process; null removes it.
+    using SavedHook = void (*)();
+    static void setSavedHook(SavedHook hook);
+
 private:
     struct Entry {
         std::string text;
