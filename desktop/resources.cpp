@@ -31,6 +31,11 @@ bool holdsResources(const fs::path& path) {
 }
 
 fs::path programPath(const char* argv0) {
+#ifdef __EMSCRIPTEN__
+    // Under Node the process is Node itself: the program has no folder of its own to look around.
+    (void)argv0;
+    return {};
+#endif
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec && !self.empty()) return self;

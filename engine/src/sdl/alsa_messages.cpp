@@ -1,6 +1,8 @@
 #include "alsa_messages.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <cstdarg>
 #include <cstdio>
@@ -29,10 +31,14 @@ void routeAlsaMessagesToLog() {
     static bool done = false;
     if (done) return;
     done = true;
+#ifdef __EMSCRIPTEN__
+    (void)&toLog;  // a browser has no ALSA
+#else
     // The same library SDL loads later for its ALSA driver; kept open for the process.
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
     if (!alsa) return;
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&toLog);
+#endif
 }
 
 }  // namespace engine::sdl
