@@ -3,6 +3,8 @@
 Every picture of the user interface is built from these so the screens look like one scroll
 painted by one hand. Buttons fill their whole picture (the game hit-tests the bounding box).
 """
+import math
+
 from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 from paint import (soft, AMBER, GOLD, GREY, GREY_DARK, INDIGO, INDIGO_LIGHT, INK, NIGHT, PARCHMENT,
@@ -79,7 +81,12 @@ def seal(pic, cx, cy, size, text, seed, colour=SEAL, paper=PARCHMENT, round_=Fal
                   size * 0.08, outline=rgba(paper, 230), width=max(1.0, size * 0.04))
     n = len(text)
     if n == 0:
-        pass  # an emblem without characters (the English pictures)
+        # An emblem without characters (the English pictures): the game's blossom, carved pale.
+        r = size * 0.3
+        for i in range(5):
+            a = -math.pi / 2 + i * 2 * math.pi / 5
+            pic.circle(cx + math.cos(a) * r * 0.55, cy + math.sin(a) * r * 0.55, r * 0.48, fill=rgba(paper, 240))
+        pic.circle(cx, cy, r * 0.26, fill=rgba(colour))
     elif n == 1:
         pic.text((cx, cy), text, size * 0.66, rgba(paper, 240))
     elif n == 2:

@@ -125,7 +125,7 @@ def skill_title_sheet(sheet):
     sheet.add("title", c.image(), (210, 95))
     s = P.Canvas(60, 60, origin=(30, 30))
     s.rect(-24, -24, 24, 24, fill=P.SEAL, outline=(120, 20, 16), width=2, radius=4)
-    s.text(0, 1, P.lang.T("effect.thunder.seal"), 36, P.PARCH)
+    s.seal_mark(0, 1, P.lang.T("effect.thunder.seal"), 36, P.PARCH)
     sheet.add("seal", s.image(), (30, 30))
 
 

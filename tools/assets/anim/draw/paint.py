@@ -157,6 +157,17 @@ class Canvas:
                     stroke_fill=rgba(stroke_fill) if stroke_fill else None,
                     spacing=int(self.L(spacing)))
 
+    def seal_mark(self, x, y, s, size, fill):
+        """The characters of a seal; a seal without characters (the English pictures) carries the
+        game's blossom instead, so it never reads as an empty box."""
+        if s:
+            self.text(x, y, s, size, fill)
+            return
+        r = size * 0.45
+        for i in range(5):
+            a = -math.pi / 2 + i * 2 * math.pi / 5
+            self.ellipse(x + math.cos(a) * r * 0.55, y + math.sin(a) * r * 0.55, r * 0.48, r * 0.48, fill=fill)
+
     # layers ----------------------------------------------------------------
     def sub(self):
         """A blank canvas with the same geometry, to be composited back with `paste_layer`."""

@@ -128,7 +128,7 @@ def _man(c, mouth, eyes):
     c.line([(88, 192), (115, 272)], robe_d, 6)
     c.line([(142, 192), (115, 272)], robe_d, 6)
     c.ellipse(60, 236, 12, 12, fill=P.PARCH, outline=P.OUTLINE, width=1.5)
-    c.text(60, 237, P.lang.T("portrait.seal"), 15, P.INK)
+    c.seal_mark(60, 237, P.lang.T("portrait.seal"), 15, P.INK)
     c.rect(100, 166, 130, 200, fill=skin_d)
     c.ellipse(115, 120, 47, 51, fill=skin, outline=P.OUTLINE, width=2)
     # grey hair with a topknot, dark headband with a steel plate

@@ -183,7 +183,7 @@ def cover_parts(sheet):
     c.glow(lambda g: g.text(0, -10, name, 88, (255, 200, 120), max_w=360), 8, 0.6)
     c.text(0, -10, name, 88, (250, 240, 220), stroke=5, stroke_fill=P.INK, max_w=360)
     c.rect(182, -62, 228, -16, fill=P.SEAL, radius=5)
-    c.text(205, -39, P.lang.T("title.seal"), 32, P.PARCH)
+    c.seal_mark(205, -39, P.lang.T("title.seal"), 32, P.PARCH)
     if not P.lang.english():  # the English title already says it
         c.text(0, 62, "S I L E N T   P E T A L", 22, P.AMBER_LIGHT, stroke=2, stroke_fill=P.INK)
     sheet.add("title", c.image(), (230, 80))
@@ -316,7 +316,7 @@ def pause_sheet(sheet):
     c.glow(lambda g: g.text(0, 0, title, 72, (255, 220, 150), max_w=150), 6, 0.6)
     c.text(0, 0, title, 72, P.PARCH, stroke=4, stroke_fill=P.INK, max_w=150)
     c.rect(80, -30, 108, -2, fill=P.SEAL, radius=4)
-    c.text(94, -16, P.lang.T("pause.seal"), 19, P.PARCH)
+    c.seal_mark(94, -16, P.lang.T("pause.seal"), 19, P.PARCH)
     sheet.add("title", c.image(), (110, 55))
 
 
