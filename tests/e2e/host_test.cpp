@@ -288,6 +288,36 @@ TEST_F(HostTest, MalformedScriptLinesNameTheFileAndLine) {
     EXPECT_NE(missing.err.find("missing.txt"), std::string::npos) << missing.err;
 }
 
+// An output that cannot be written, or only in part (a full disk), fails the run with status 1
+// and a log line naming it; the other outputs are still written.
+TEST_F(HostTest, OutputsThatCannotBeWrittenExitWithStatus1) {
+    const bool haveDevFull = fs::exists("/dev/full");
+    struct Case {
+        std::vector<std::string> args;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {{"--screenshot", "/dev/full", "--dump", "ok.json"}, "screenshot \"/dev/full\""},
+        {{"--screenshot", "missing/shot.png", "--dump", "ok.json"}, "screenshot \"missing/shot.png\""},
+        {{"--dump", "/dev/full", "--screenshot", "ok.png"}, "dump \"/dev/full\""},
+    };
+    writeFile(dir / "shot.txt", "20 screenshot /dev/full\n");
+    for (const Case& c : cases) {
+        if (!haveDevFull && c.args[1] == "/dev/full") continue;
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args{"--frames", "30"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult run = headless(args);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(c.logged), std::string::npos) << run.err;
+        EXPECT_FALSE(readFile(dir / c.args[3]).empty()) << "the other output is still written";
+    }
+    if (!haveDevFull) return;
+    const RunResult scripted = headless({"--script", "shot.txt", "--frames", "30"});
+    EXPECT_EQ(scripted.status, 1) << scripted.err;
+    EXPECT_NE(scripted.err.find("screenshot \"/dev/full\""), std::string::npos) << scripted.err;
+}
+
 // The window host on a real X server. SDL unloads the X libraries when it quits, so their own
 // allocations would read as leaks of an unknown module in a sanitizer build; the dummy-driver test
 // below keeps the leak check for the host's own code.
