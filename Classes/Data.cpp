@@ -3,9 +3,21 @@
 #include <cstdio>
 
 #include "engine/kvstore.h"
+#include "engine/log.h"
 
 namespace {
+constexpr int kTutorialStages = 3;
+
 engine::KeyValueStore& store() { return engine::KeyValueStore::shared(); }
+
+// The level table has a column for each tutorial stage and no other; a stage from a damaged save
+// would open a level that does not exist on every start, so the tutorial begins again.
+int readTutorialStage(engine::KeyValueStore& s) {
+    const int stage = s.getInteger("JIAOXUE", 1);
+    if (stage >= 1 && stage <= kTutorialStages) return stage;
+    engine::log("Data: stored tutorial stage %d is not 1-%d; the tutorial starts at stage 1", stage, kTutorialStages);
+    return 1;
+}
 }  // namespace
 
 Data* Data::shareData() {
@@ -78,7 +90,7 @@ Data* Data::readData() {
     engine::KeyValueStore& s = store();
     passGuan = s.getInteger("PassGuan", 1);
     isJiaoxue = s.getBool("ISJIAOXUE", true);
-    jiaoxueStep = s.getInteger("JIAOXUE", 1);
+    jiaoxueStep = readTutorialStage(s);
     isFirst = s.getBool("ISFIRST", true);
     isFirstShengjiJx = s.getBool("ISFIRSTSHENGJIJX", true);
     neili = s.getInteger("NEILI", 0);
