@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "StockCount.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
 
@@ -17,6 +18,10 @@ int readTutorialStage(engine::KeyValueStore& s) {
     if (stage >= 1 && stage <= kTutorialStages) return stage;
     engine::log("Data: stored tutorial stage %d is not 1-%d; the tutorial starts at stage 1", stage, kTutorialStages);
     return 1;
+}
+
+int readCount(engine::KeyValueStore& s, const char* key, int fallback) {
+    return StockCount::fromStore(key, s.getInteger(key, fallback));
 }
 }  // namespace
 
@@ -93,15 +98,15 @@ Data* Data::readData() {
     jiaoxueStep = readTutorialStage(s);
     isFirst = s.getBool("ISFIRST", true);
     isFirstShengjiJx = s.getBool("ISFIRSTSHENGJIJX", true);
-    neili = s.getInteger("NEILI", 0);
-    relive = s.getInteger("RELIVE", 3);
-    feibNum = s.getInteger("FEIBNUM", 3);
-    bishaNum = s.getInteger("BISHANUM", 3);
-    huNum = s.getInteger("HUNUM", 1);
+    neili = readCount(s, "NEILI", 0);
+    relive = readCount(s, "RELIVE", 3);
+    feibNum = readCount(s, "FEIBNUM", 3);
+    bishaNum = readCount(s, "BISHANUM", 3);
+    huNum = readCount(s, "HUNUM", 1);
     huGrade = s.getInteger("HUGRADE", 1);
-    yinNum = s.getInteger("YINNUM", 1);
+    yinNum = readCount(s, "YINNUM", 1);
     yinGrade = s.getInteger("YINGRADE", 1);
-    jiasuNum = s.getInteger("JIASUNUM", 1);
+    jiasuNum = readCount(s, "JIASUNUM", 1);
     jiasuGrade = s.getInteger("JIASUGRADE", 1);
     controlModel = s.getInteger("PCONTROLMODEL", 1) == 1 ? 1 : 2;
     return this;
