@@ -191,11 +191,13 @@ void Menu::goToGame() {
     data->readData();
     engine::Director& director = engine::Director::instance();
     engine::KeyValueStore& store = engine::KeyValueStore::shared();
+    // The menu may have been pushed over a level (its back key): that level can never be returned
+    // to, so starting again must not keep it, with its whole node tree, under the new screens.
     if (store.getBool("isFirstGame", true)) {
         store.setBool("isFirstGame", false);
-        director.replaceScene(engine::FadeTransition::create(0.8f, CGLayer::createCGScene()));
+        director.replaceWholeStack(engine::FadeTransition::create(0.8f, CGLayer::createCGScene()));
         return;
     }
-    director.replaceScene(
+    director.replaceWholeStack(
         engine::TileFadeTransition::create(1.0f, data->isJiaoxue ? Loading::scene() : ChooseG::scene()));
 }

@@ -125,6 +125,14 @@ void Director::replaceScene(Scene* scene) {
     requests_.push_back(Request{RefPtr<Scene>(scene), false});
 }
 
+void Director::replaceWholeStack(Scene* scene) {
+    if (!scene) {
+        log("director: replaceWholeStack without a scene");
+        return;
+    }
+    requests_.push_back(Request{RefPtr<Scene>(scene), false, true});
+}
+
 void Director::pushScene(Scene* scene) {
     if (!scene) {
         log("director: pushScene without a scene");
@@ -145,7 +153,17 @@ void Director::applySceneChanges() {
     }
 }
 
+// Covered scenes left the screen when they were covered; they only need their clean-up.
+void Director::dropCoveredScenes() {
+    while (stack_.size() > 1) {
+        RefPtr<Scene> covered = stack_.at(0);
+        stack_.erase(0);
+        covered->cleanup();
+    }
+}
+
 void Director::startChange(const Request& request) {
+    if (request.dropCovered) dropCoveredScenes();
     RefPtr<Scene> current = stack_.back();
     Scene* scene = request.scene.get();
 
