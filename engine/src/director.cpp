@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/kvstore.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/transition.h"
@@ -15,6 +16,8 @@ Director* g_director = nullptr;
 // More scene changes than this in one frame means scenes keep replacing themselves on entry;
 // the rest wait for the next frame instead of looping here.
 constexpr int kMaxChangesPerFrame = 16;
+// Twice a second at 60 frames per second.
+constexpr std::uint64_t kPendingWriteRetryFrames = 30;
 
 }  // namespace
 
@@ -274,6 +277,8 @@ void Director::runFrame(double dt) {
     inFrame_ = true;
     scheduler_.beginFrame(frame_);
     actions_.beginFrame(frame_);
+    // Saves that found the file locked by another program go as soon as it is free (see kvstore.h).
+    if (frame_ % kPendingWriteRetryFrames == 0) KeyValueStore::shared().retryPendingWrites();
 
     if (!animating_) {
         events_.clear();  // touches and keys while stopped are dropped

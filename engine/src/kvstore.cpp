@@ -21,6 +21,8 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kMaxKeyLength = 64;
+// Only the last writes before the process ends may wait for a lock held by another program.
+constexpr int kLockWaitAtCloseMs = 2000;
 constexpr std::size_t kMaxTextLength = 4096;
 // "SPKV" in the header's application id, so tools can tell what the file is.
 constexpr int kApplicationId = 0x53504B56;
@@ -70,6 +72,11 @@ std::string directoryOf(const std::string& path) {
 // Our queries are fixed and valid, so a plain SQLITE_ERROR on them comes from the file too (a schema
 // format number it does not know gives "unsupported file format"). Taking it for damage is the
 // safe side: the file is kept aside, while "unusable" would leave every later save in memory.
+bool isLockCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 bool isDamageCode(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT || primary == SQLITE_ERROR;
@@ -153,7 +160,7 @@ std::string KeyValueStore::defaultDirectory() {
     return home + "/.local/share/silentpetal";
 }
 
-KeyValueStore::~KeyValueStore() { closeDatabase(); }
+KeyValueStore::~KeyValueStore() { close(); }
 
 void KeyValueStore::setWriteObserver(WriteObserver observer) { writeObserver() = std::move(observer); }
 
@@ -411,6 +418,8 @@ bool KeyValueStore::configure(std::string& reason) {
     }
     // The file is good: closing may checkpoint the WAL into it again.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // From here on a lock held by another program is never waited for: the write waits in memory.
+    sqlite3_busy_timeout(db_, 0);
     return true;
 }
 
@@ -495,6 +504,14 @@ void KeyValueStore::closeDatabase() {
 }
 
 void KeyValueStore::close() {
+    if (db_ && !pending_.empty()) {
+        sqlite3_busy_timeout(db_, kLockWaitAtCloseMs);
+        if (!writePending()) {
+            log("key-value store: %s stayed locked by another program; %zu writes are lost", path_.c_str(),
+                pending_.size());
+        }
+    }
+    pending_.clear();
     closeDatabase();
     values_.clear();
     path_.clear();
@@ -555,23 +572,60 @@ void KeyValueStore::store(std::string_view key, std::string text) {
     entry.saved = false;
     if (!db_) return;
 
+    if (pending_.empty()) {
+        const WriteResult result = writeToFile(it->first, entry.text);
+        if (result == WriteResult::Done) entry.saved = true;
+        if (result != WriteResult::Locked) return;
+        log("key-value store: %s is locked by another program; writes wait in memory until it is free",
+            path_.c_str());
+        pending_.emplace_back(it->first, entry.text);
+        return;
+    }
+    // Earlier writes still wait: this one goes after them, never before.
+    pending_.emplace_back(it->first, entry.text);
+    writePending();
+}
+
+KeyValueStore::WriteResult KeyValueStore::writeToFile(const std::string& key, const std::string& text) {
     const WriteObserver& observer = writeObserver();
-    if (observer) observer(WritePhase::Begin, it->first, entry.text);
-    sqlite3_bind_text(upsert_, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
-    sqlite3_bind_text(upsert_, 2, entry.text.data(), static_cast<int>(entry.text.size()), SQLITE_STATIC);
+    if (observer) observer(WritePhase::Begin, key, text);
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(upsert_, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(upsert_);
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
-    if (observer) observer(rc == SQLITE_DONE ? WritePhase::Done : WritePhase::Failed, it->first, entry.text);
-    if (rc == SQLITE_DONE) {
-        entry.saved = true;
-    } else {
-        log("key-value store: cannot save \"%s\" (%s); the value lives for this session", printable(key).c_str(),
-            sqlite3_errmsg(db_));
-    }
+    if (observer) observer(rc == SQLITE_DONE ? WritePhase::Done : WritePhase::Failed, key, text);
+    if (rc == SQLITE_DONE) return WriteResult::Done;
+    if (isLockCode(rc)) return WriteResult::Locked;
+    log("key-value store: cannot save \"%s\" (%s); the value lives for this session", printable(key).c_str(),
+        sqlite3_errmsg(db_));
+    return WriteResult::Failed;
 }
 
-void KeyValueStore::flush() { ++flushCount_; }
+// True when nothing waits any more.
+bool KeyValueStore::writePending() {
+    while (!pending_.empty()) {
+        const auto& [key, text] = pending_.front();
+        const WriteResult result = writeToFile(key, text);
+        if (result == WriteResult::Locked) return false;
+        if (result == WriteResult::Done) {
+            const auto it = values_.find(key);
+            if (it != values_.end() && it->second.text == text) it->second.saved = true;
+        }
+        pending_.pop_front();
+    }
+    log("key-value store: %s is free again; the waiting writes are saved", path_.c_str());
+    return true;
+}
+
+void KeyValueStore::retryPendingWrites() {
+    if (db_ && !pending_.empty()) writePending();
+}
+
+void KeyValueStore::flush() {
+    ++flushCount_;
+    retryPendingWrites();
+}
 
 std::vector<std::string> KeyValueStore::allKeys() const {
     std::vector<std::string> keys;

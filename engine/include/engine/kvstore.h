@@ -31,6 +31,12 @@
 // 3. The game never sees an error. Reads give the stored value or the caller's default; a bad key
 //    or a failed write gives a log line and the session goes on.
 //
+// A write never waits for a lock another program holds on the file (the game has one thread, so a
+// wait would freeze the screen). Writes that find the file locked are kept in memory in their
+// order and written, still in that order, as soon as the lock is gone: on the next write, on
+// retryPendingWrites() (the director calls it twice a second), on flush() and at close(), which
+// alone may wait a moment for the lock.
+//
 // Values are text: integers as decimal ("-17"), booleans as "true"/"false". getInteger accepts
 // only an optional '-' and decimal digits that fit in an int; getBool accepts "true", "false" and
 // also "1", "0" (what `--set KEY=1` would store). Anything else reads as the default, with a log
@@ -41,6 +47,7 @@
 // one cached prepared statement. One thread only, like the rest of the engine.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -88,8 +95,12 @@ public:
     // Stores TEXT as it is; for the host's `--set KEY=VALUE`, which does not know the key's type.
     void setText(std::string_view key, std::string_view text);
 
-    // Harmless: every write is already durable. Counted since the last open().
+    // Writes what waited for a lock, if the lock is gone; otherwise every write is already
+    // durable. Counted since the last open().
     void flush();
+    // Writes that found the file locked and wait, in order; retried by every write and by this.
+    std::size_t pendingWrites() const { return pending_.size(); }
+    void retryPendingWrites();
     int flushCount() const { return flushCount_; }
 
     // Every key and its stored text, sorted by key (byte order), for the host's --dump.
@@ -131,11 +142,15 @@ private:
     bool moveAside(std::string& reason);
     void closeDatabase();
     void store(std::string_view key, std::string text);
+    enum class WriteResult { Done, Locked, Failed };
+    WriteResult writeToFile(const std::string& key, const std::string& text);
+    bool writePending();
     const Entry* find(std::string_view key, const char* operation) const;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     std::map<std::string, Entry, std::less<>> values_;
+    std::deque<std::pair<std::string, std::string>> pending_;  // key, text: waiting for a lock
     std::string path_;
     std::string movedAside_;
     int flushCount_ = 0;
