@@ -11,6 +11,8 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/kvstore.h"
+#include "engine/label.h"
+#include "engine/log.h"
 #include "engine/particle_node.h"
 #include "engine/texture.h"
 #include "engine/transition.h"
@@ -72,9 +74,20 @@ bool Menu::init() {
     gleam->setPosition(512, 182);
     addChild(gleam, 2, kGleamTag);
     schedule(ENGINE_METHOD(Menu, daoguangLight), 3.5f);
+    addSaveNote();
 
     scheduleUpdate();
     return true;
+}
+
+// The player keeps this session's progress but must know it will not be there next time.
+void Menu::addSaveNote() {
+    const std::string& problem = engine::KeyValueStore::shared().saveProblem();
+    if (problem.empty()) return;
+    engine::log("Menu: progress cannot be saved (%s)", problem.c_str());
+    engine::Label* note = engine::Label::create(kSaveNoteText, "", 22);
+    note->setPosition(win_.width / 2, win_.height - 24);
+    addChild(note, 3, kSaveNoteTag);
 }
 
 void Menu::onEnter() {

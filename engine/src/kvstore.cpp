@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,8 @@ constexpr int kLockWaitAtCloseMs = 2000;
 constexpr std::size_t kMaxTextLength = 4096;
 // "SPKV" in the header's application id, so tools can tell what the file is.
 constexpr int kApplicationId = 0x53504B56;
+// Less free space than this and SQLite cannot even open a store: the disk counts as full.
+constexpr unsigned long long kFullDiskBytes = 1 << 20;
 // SQLite's companions of a database file, moved aside together with it.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
@@ -55,6 +58,54 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     }
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
+
+// Why a store in DIRECTORY cannot be opened for writing, in words a player can act on; DETAIL
+// (SQLite's words) when neither the folder nor the disk explains it.
+std::string plainReason(const std::string& directory, const std::string& detail) {
+    if (::access(directory.c_str(), W_OK) != 0)
+        return "the folder " + directory + " cannot be written (" + errnoText() + ")";
+    struct statvfs disk {};
+    if (::statvfs(directory.c_str(), &disk) == 0 &&
+        static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kFullDiskBytes)
+        return "the disk holding " + directory + " is full";
+    return detail;
+}
+
+// A path as an SQLite URI file name: '%', '?' and '#' would otherwise end or escape it.
+std::string uriPath(const std::string& path) {
+    std::string out = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Opening a WAL-mode file, even to read it, makes SQLite create an empty "-wal" and a "-shm" index.
+// The companions found before the open are remembered, so the new ones can go again afterwards.
+class CompanionsFound {
+public:
+    explicit CompanionsFound(std::string path) : path_(std::move(path)) {
+        for (std::size_t i = 0; i < std::size(kCompanions); ++i) had_[i] = exists(path_ + kCompanions[i]);
+    }
+    void removeNewOnes() const {
+        for (std::size_t i = 0; i < std::size(kCompanions); ++i) {
+            const std::string companion = path_ + kCompanions[i];
+            struct stat info {};
+            if (had_[i] || ::lstat(companion.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+            if (std::strcmp(kCompanions[i], "-shm") == 0 || info.st_size == 0) ::unlink(companion.c_str());
+        }
+    }
+
+private:
+    std::string path_;
+    bool had_[std::size(kCompanions)] = {};
+};
 
 // Makes a rename or a new file in DIRECTORY survive a power loss.
 void syncDirectory(const std::string& directory) {
@@ -178,13 +229,13 @@ bool KeyValueStore::open(const std::string& directory) {
     const std::string dir = directory.empty() ? defaultDirectory() : directory;
     if (dir.empty()) {
         log("key-value store: no data directory is known (HOME is not set); values live for this session");
-        return false;
+        return cannotSave("no folder for the save is known");
     }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!std::filesystem::is_directory(dir, ec)) {
         log("key-value store: cannot create the directory %s; values live for this session", dir.c_str());
-        return false;
+        return cannotSave("the folder " + dir + " cannot be created");
     }
     path_ = (std::filesystem::path(dir) / kFileName).string();
 
@@ -197,11 +248,20 @@ bool KeyValueStore::open(const std::string& directory) {
             case Probe::ReadOnly:
                 log("key-value store: %s cannot be written (%s); changes live for this session", path_.c_str(),
                     reason.c_str());
-                return false;
-            case Probe::Unusable:
-                log("key-value store: cannot use %s (%s); it is left as it is and values live for this session",
-                    path_.c_str(), reason.c_str());
-                return false;
+                return cannotSave("the save " + path_ + " cannot be written");
+            case Probe::Unusable: {
+                const std::string plain = plainReason(dir, reason);
+                if (loadReadOnly()) {
+                    log("key-value store: %s cannot be written: %s (%s); it was read as it is and changes live "
+                        "for this session",
+                        path_.c_str(), plain.c_str(), reason.c_str());
+                } else {
+                    log("key-value store: cannot use %s: %s (%s); it is left as it is and values live for this "
+                        "session",
+                        path_.c_str(), plain.c_str(), reason.c_str());
+                }
+                return cannotSave(plain);
+            }
             case Probe::Damaged:
             case Probe::Missing: {
                 std::string error;
@@ -215,7 +275,7 @@ bool KeyValueStore::open(const std::string& directory) {
                             "is and values live for this session",
                             path_.c_str(), reason.c_str(), error.c_str());
                     }
-                    return false;
+                    return cannotSave(plainReason(dir, error));
                 }
                 if (!movedAside_.empty()) {
                     if (reason.empty()) {
@@ -227,9 +287,10 @@ bool KeyValueStore::open(const std::string& directory) {
                     }
                 }
                 if (!createFresh(error)) {
-                    log("key-value store: cannot create %s (%s); values live for this session", path_.c_str(),
-                        error.c_str());
-                    return false;
+                    const std::string plain = plainReason(dir, error);
+                    log("key-value store: cannot create %s: %s (%s); values live for this session", path_.c_str(),
+                        plain.c_str(), error.c_str());
+                    return cannotSave(plain);
                 }
                 break;
             }
@@ -237,6 +298,31 @@ bool KeyValueStore::open(const std::string& directory) {
     }
     log("key-value store: the fresh store %s cannot be opened; values live for this session", path_.c_str());
     closeDatabase();
+    values_.clear();
+    return cannotSave("the fresh save " + path_ + " cannot be opened");
+}
+
+bool KeyValueStore::cannotSave(const std::string& plainReason) {
+    saveProblem_ = plainReason;
+    return false;
+}
+
+// The values of a store that cannot be opened for writing. Read-only first, which still sees the
+// last writes in a WAL; where even that needs to create files (a folder that cannot be written, a
+// full disk), as an immutable file, which reads the main file alone.
+bool KeyValueStore::loadReadOnly() {
+    // Even a read-only open may leave an empty "-wal" and a "-shm" index behind; those are ours.
+    const CompanionsFound found(path_);
+    const auto removeOwnCompanions = [&] { found.removeNewOnes(); };
+    for (const char* parameters : {"?mode=ro", "?immutable=1"}) {
+        const std::string uri = uriPath(path_) + parameters;
+        const int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        std::string ignored;
+        const bool loaded = rc == SQLITE_OK && loadValues(ignored);
+        closeDatabase();
+        removeOwnCompanions();
+        if (loaded) return true;
+    }
     values_.clear();
     return false;
 }
@@ -292,16 +378,8 @@ KeyValueStore::Probe KeyValueStore::probe(std::string& reason) {
 
     // Reading a WAL-mode file makes SQLite create an empty "-wal" and a "-shm" index. When the file
     // turns out to be damaged, those are ours and go again, so exactly what was found is kept aside.
-    bool hadCompanion[std::size(kCompanions)];
-    for (std::size_t i = 0; i < std::size(kCompanions); ++i) hadCompanion[i] = exists(path_ + kCompanions[i]);
-    const auto removeOwnCompanions = [&] {
-        for (std::size_t i = 0; i < std::size(kCompanions); ++i) {
-            const std::string companion = path_ + kCompanions[i];
-            struct stat info {};
-            if (hadCompanion[i] || ::lstat(companion.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-            if (std::strcmp(kCompanions[i], "-shm") == 0 || info.st_size == 0) ::unlink(companion.c_str());
-        }
-    };
+    const CompanionsFound found(path_);
+    const auto removeOwnCompanions = [&] { found.removeNewOnes(); };
 
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
@@ -516,6 +594,7 @@ void KeyValueStore::close() {
     values_.clear();
     path_.clear();
     movedAside_.clear();
+    saveProblem_.clear();
 }
 
 const KeyValueStore::Entry* KeyValueStore::find(std::string_view key, const char* operation) const {

@@ -24,9 +24,9 @@
 //    left without their store (an orphaned WAL would be replayed into a new file) are moved aside
 //    the same way.
 //    Failures that say nothing about the file (it is locked by another process, the disk is full,
-//    the directory cannot be created or written) leave everything untouched; the store then runs
-//    in memory and values live for the session. A store file that can be read but not written is
-//    loaded, and changes live for the session.
+//    the directory cannot be created or written) leave everything untouched; the file is then read
+//    without being written, so the player keeps their progress, and changes live for the session
+//    (in memory only when even reading fails). saveProblem() says why, for the screens to show.
 //
 // 3. The game never sees an error. Reads give the stored value or the caller's default; a bad key
 //    or a failed write gives a log line and the session goes on.
@@ -110,6 +110,10 @@ public:
 
     // False when values live only for the session.
     bool isPersistent() const { return db_ != nullptr; }
+    // Why the save that open() was asked for cannot be written this session, in plain words ("the
+    // folder ... cannot be written", "the disk ... is full"); empty when writes persist and for a
+    // store that was never opened onto a directory. A save that can still be read is loaded.
+    const std::string& saveProblem() const { return saveProblem_; }
     // The store file's path after open() (also when it fell back to memory), else empty.
     const std::string& filePath() const { return path_; }
     // Where the last open() moved a damaged store file, or empty.
@@ -138,6 +142,8 @@ private:
     Probe probe(std::string& reason);
     bool configure(std::string& reason);
     bool loadValues(std::string& reason);
+    bool loadReadOnly();
+    bool cannotSave(const std::string& plainReason);
     bool createFresh(std::string& reason);
     bool moveAside(std::string& reason);
     void closeDatabase();
@@ -153,6 +159,7 @@ private:
     std::deque<std::pair<std::string, std::string>> pending_;  // key, text: waiting for a lock
     std::string path_;
     std::string movedAside_;
+    std::string saveProblem_;
     int flushCount_ = 0;
 };
 
