@@ -120,14 +120,15 @@ std::string directoryOf(const std::string& path) {
     return dir.empty() ? std::string(".") : dir;
 }
 
-// Our queries are fixed and valid, so a plain SQLITE_ERROR on them comes from the file too (a schema
-// format number it does not know gives "unsupported file format"). Taking it for damage is the
-// safe side: the file is kept aside, while "unusable" would leave every later save in memory.
+// Another connection, usually another program, holds the lock the statement needs.
 bool isLockCode(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// Our queries are fixed and valid, so a plain SQLITE_ERROR on them comes from the file too (a schema
+// format number it does not know gives "unsupported file format"). Taking it for damage is the
+// safe side: the file is kept aside, while "unusable" would leave every later save in memory.
 bool isDamageCode(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT || primary == SQLITE_ERROR;

@@ -245,6 +245,7 @@ TEST_F(KeyValueStoreTest, UnopenedStoreAndSharedInstanceLiveInMemory) {
     EXPECT_EQ(&KeyValueStore::shared(), &KeyValueStore::shared());
     KeyValueStore store;
     EXPECT_FALSE(store.isPersistent());
+    EXPECT_EQ(store.saveProblem(), "") << "a store in memory by choice has nothing to report";
     store.setInteger("NEILI", 250);
     store.setBool("ISFIRST", false);
     EXPECT_EQ(store.getInteger("NEILI", 0), 250);
@@ -401,6 +402,7 @@ TEST_F(KeyValueStoreTest, DirectoryThatCannotBeCreatedRunsInMemory) {
     EXPECT_FALSE(store.open(dir() + "/plain/silentpetal"));
     EXPECT_FALSE(store.isPersistent());
     EXPECT_TRUE(logHas("cannot create the directory"));
+    EXPECT_EQ(store.saveProblem(), "the folder " + dir() + "/plain/silentpetal cannot be created");
     store.setInteger("RELIVE", 4);
     EXPECT_EQ(store.getInteger("RELIVE", 3), 4);
     EXPECT_TRUE(sameBytes(readFile(dir() + "/plain"), "not a directory"));
