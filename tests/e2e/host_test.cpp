@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Menu.h"
 #include "host_runner.h"
 #include "json_reader.h"
 
@@ -384,7 +385,7 @@ TEST_F(HostTest, ASaveThatCannotBeWrittenIsReadAndTheMenuSaysSo) {
         EXPECT_EQ(state["store"]["keys"]["NEILI"].text, "777") << "the saved progress is loaded";
         EXPECT_EQ(state["store"]["keys"]["PassGuan"].text, "5");
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
-        EXPECT_NE(findText(state["nodes"], "Label", "无法保存进度"), nullptr) << "the menu shows the note";
+        EXPECT_NE(findText(state["nodes"], "Label", Menu::kSaveNoteText), nullptr) << "the menu shows the note";
         EXPECT_TRUE(sameFile(readFile(save + "/store.sqlite"), saved));
     }
 
@@ -394,7 +395,7 @@ TEST_F(HostTest, ASaveThatCannotBeWrittenIsReadAndTheMenuSaysSo) {
     const Json state = dump("menu.json");
     EXPECT_TRUE(state["store"]["persistent"].boolean);
     EXPECT_EQ(state["store"]["keys"]["NEILI"].text, "777");
-    EXPECT_EQ(findText(state["nodes"], "Label", "无法保存进度"), nullptr);
+    EXPECT_EQ(findText(state["nodes"], "Label", Menu::kSaveNoteText), nullptr);
 }
 
 // The window host on a real X server. SDL unloads the X libraries when it quits, so their own
