@@ -7,6 +7,7 @@
 #include "Data.h"
 #include "KeyTaps.h"
 #include "LoginDays.h"
+#include "StockCount.h"
 #include "TextPlate.h"
 #include "Texts.h"
 #include "engine/actions.h"
@@ -76,7 +77,7 @@ bool AwardsLayer::onTouchBegan(engine::Touch& touch) {
 void AwardsLayer::getPrize() {
     Data* data = Data::shareData();
     const int prize = prizeFor(data->loginDays);
-    data->neili += prize;
+    data->neili = StockCount::add(data->neili, prize);
     engine::log("AwardsLayer: day %d pays %d neili", data->loginDays, prize);
 
     engine::Sprite* stamp = engine::Sprite::createWithFile("ylq.png");

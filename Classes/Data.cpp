@@ -2,10 +2,27 @@
 
 #include <cstdio>
 
+#include "StockCount.h"
 #include "engine/kvstore.h"
+#include "engine/log.h"
 
 namespace {
+constexpr int kTutorialStages = 3;
+
 engine::KeyValueStore& store() { return engine::KeyValueStore::shared(); }
+
+// The level table has a column for each tutorial stage and no other; a stage from a damaged save
+// would open a level that does not exist on every start, so the tutorial begins again.
+int readTutorialStage(engine::KeyValueStore& s) {
+    const int stage = s.getInteger("JIAOXUE", 1);
+    if (stage >= 1 && stage <= kTutorialStages) return stage;
+    engine::log("Data: stored tutorial stage %d is not 1-%d; the tutorial starts at stage 1", stage, kTutorialStages);
+    return 1;
+}
+
+int readCount(engine::KeyValueStore& s, const char* key, int fallback) {
+    return StockCount::fromStore(key, s.getInteger(key, fallback));
+}
 }  // namespace
 
 Data* Data::shareData() {
@@ -78,18 +95,18 @@ Data* Data::readData() {
     engine::KeyValueStore& s = store();
     passGuan = s.getInteger("PassGuan", 1);
     isJiaoxue = s.getBool("ISJIAOXUE", true);
-    jiaoxueStep = s.getInteger("JIAOXUE", 1);
+    jiaoxueStep = readTutorialStage(s);
     isFirst = s.getBool("ISFIRST", true);
     isFirstShengjiJx = s.getBool("ISFIRSTSHENGJIJX", true);
-    neili = s.getInteger("NEILI", 0);
-    relive = s.getInteger("RELIVE", 3);
-    feibNum = s.getInteger("FEIBNUM", 3);
-    bishaNum = s.getInteger("BISHANUM", 3);
-    huNum = s.getInteger("HUNUM", 1);
+    neili = readCount(s, "NEILI", 0);
+    relive = readCount(s, "RELIVE", 3);
+    feibNum = readCount(s, "FEIBNUM", 3);
+    bishaNum = readCount(s, "BISHANUM", 3);
+    huNum = readCount(s, "HUNUM", 1);
     huGrade = s.getInteger("HUGRADE", 1);
-    yinNum = s.getInteger("YINNUM", 1);
+    yinNum = readCount(s, "YINNUM", 1);
     yinGrade = s.getInteger("YINGRADE", 1);
-    jiasuNum = s.getInteger("JIASUNUM", 1);
+    jiasuNum = readCount(s, "JIASUNUM", 1);
     jiasuGrade = s.getInteger("JIASUGRADE", 1);
     controlModel = s.getInteger("PCONTROLMODEL", 1) == 1 ? 1 : 2;
     return this;

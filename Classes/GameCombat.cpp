@@ -12,6 +12,7 @@
 #include "GameQueries.h"
 #include "GuardSquad.h"
 #include "HazardDoors.h"
+#include "StockCount.h"
 #include "SuccessLayer.h"
 #include "XControlLayer.h"
 #include "engine/actions.h"
@@ -383,7 +384,7 @@ void Game::playerDie() {
     if (data.jiguangNum > 0) paseJiguang();
     if (engine::Node* clock = clockNode()) clock->pause();
     if (data.isJiaoxue && data.relive == 0) {
-        data.relive += 10;
+        data.relive = StockCount::add(data.relive, 10);
         updateStockLabels();
     }
     addDeathOverlay();

@@ -179,7 +179,11 @@ void Game::addTipLabel() {
 }
 
 void Game::readPatrolPoints() {
-    const int count = Data::shareData()->xunluoNum;
+    int count = Data::shareData()->xunluoNum;
+    if (count > GuardSquad::kMaxPatrolPoints) {
+        engine::log("Game: %d patrol points asked for; only %d are read", count, GuardSquad::kMaxPatrolPoints);
+        count = GuardSquad::kMaxPatrolPoints;
+    }
     char name[32];
     for (int n = 1; n <= count; ++n) {
         std::snprintf(name, sizeof name, "ai%d", n);

@@ -30,7 +30,12 @@ void GuardSquad::addBaobiao(engine::TmxMapNode* map, engine::RefVector<ActionMan
     engine::RefVector<engine::Texture> textures;
     textures.pushBack(engine::TextureCache::load("baobiao.png"));
     char name[32];
-    for (int i = 1; i <= data.baobiaoNum; ++i) {
+    int count = data.baobiaoNum;
+    if (count > kMaxGuards) {
+        engine::log("GuardSquad: %d guards asked for; only %d are made", count, kMaxGuards);
+        count = kMaxGuards;
+    }
+    for (int i = 1; i <= count; ++i) {
         // Tutorial stage 3 opens with the first guard walking right.
         const int first = (i == 1 && data.jiaoxueStep == 3) ? Baobiao::kWalkRight : Baobiao::kWalkDown;
         Baobiao* baobiao = Baobiao::create("baobiao.ani", textures, first);

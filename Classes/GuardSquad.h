@@ -16,6 +16,10 @@ public:
     // Map tags: every guard, and the candidate while the nearest guard to a point is picked.
     static constexpr int kTagGuard = 555;
     static constexpr int kTagCandidate = 556;
+    // A damaged level table must not flood the map or the memory: at most this many guards are
+    // made and this many patrol points read (the maps hold far fewer).
+    static constexpr int kMaxGuards = 100;
+    static constexpr int kMaxPatrolPoints = 100;
 
     // The guard behind a list entry, or null when the entry is not a guard.
     static Baobiao* guard(ActionManager* figure);

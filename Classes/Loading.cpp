@@ -4,6 +4,7 @@
 
 #include "Data.h"
 #include "Game.h"
+#include "LevelColumn.h"
 #include "LoginDays.h"
 #include "XCSVParse.h"
 #include "engine/audio.h"
@@ -14,7 +15,8 @@
 
 namespace {
 constexpr int kLevelSceneTag = 1000;
-}
+constexpr const char* kLevelTable = "GameData.csv";
+}  // namespace
 
 engine::Scene* Loading::scene() {
     engine::Scene* scene = engine::Scene::create();
@@ -81,46 +83,45 @@ void Loading::getDate() {
 
 void Loading::loadData() {
     Data* data = Data::shareData();
-    auto* table = new XCSVParse(",");
-    table->openFile("GameData.csv");
+    XCSVParse table(",");
+    table.openFile(kLevelTable);
     engine::log("当前第%d关", data->curGuan);
+    LevelColumn cells(table, kLevelTable, data->isJiaoxue ? data->jiaoxueStep : data->curGuan);
     if (data->isJiaoxue) {
-        const int column = data->jiaoxueStep;
-        data->mapName = std::string(table->getData(6, column)) + ".tmx";
+        data->mapName = cells.text(6) + ".tmx";
         engine::log("当前地图:%s", data->mapName.c_str());
-        data->baobiaoNum = csvCellToInt(table->getData(7, column));
+        data->baobiaoNum = cells.integer(7);
         engine::log("当前保镖数量:%d", data->baobiaoNum);
-        data->xunluoNum = csvCellToInt(table->getData(8, column));
+        data->xunluoNum = cells.integer(8);
         engine::log("当前保镖巡逻点数：%d", data->xunluoNum);
     } else {
-        const int column = data->curGuan;
-        data->mapName = std::string(table->getData(0, column)) + ".tmx";
+        data->mapName = cells.text(0) + ".tmx";
         engine::log("当前地图:%s", data->mapName.c_str());
-        data->baobiaoNum = csvCellToInt(table->getData(1, column));
+        data->baobiaoNum = cells.integer(1);
         engine::log("当前保镖数量:%d", data->baobiaoNum);
-        data->xunluoNum = csvCellToInt(table->getData(2, column));
+        data->xunluoNum = cells.integer(2);
         engine::log("当前保镖巡逻点数：%d", data->xunluoNum);
-        data->bossNum = csvCellToInt(table->getData(15, column));
+        data->bossNum = cells.integer(15);
         engine::log("当前boss数量:%d", data->bossNum);
-        data->baoZhuiSpeed = csvCellToFloat(table->getData(16, column));
+        data->baoZhuiSpeed = cells.real(16);
         engine::log("baojiasu:%f", data->baoZhuiSpeed);
-        data->baobiaoSpeed = csvCellToFloat(table->getData(18, column));
+        data->baobiaoSpeed = cells.real(18);
         engine::log("baobiaoSpeed:%f", data->baobiaoSpeed);
-        data->baoZhuiTime = csvCellToFloat(table->getData(19, column));
+        data->baoZhuiTime = cells.real(19);
         engine::log("baoZhuiTime:%f", data->baoZhuiTime);
-        data->dianliuNum = csvCellToInt(table->getData(10, column));
-        data->jiankongNum = csvCellToInt(table->getData(9, column));
-        data->zhuziNum = csvCellToInt(table->getData(11, column));
+        data->dianliuNum = cells.integer(10);
+        data->jiankongNum = cells.integer(9);
+        data->zhuziNum = cells.integer(11);
         engine::log("zhuzi:%d", data->zhuziNum);
-        data->jiguangNum = csvCellToInt(table->getData(12, column));
+        data->jiguangNum = cells.integer(12);
         engine::log("jiguang:%d", data->jiguangNum);
-        data->chongluanNum = csvCellToInt(table->getData(13, column));
+        data->chongluanNum = cells.integer(13);
         engine::log("chongluan:%d", data->chongluanNum);
-        data->mujianNum = csvCellToInt(table->getData(14, column));
+        data->mujianNum = cells.integer(14);
         engine::log("mujian:%d", data->mujianNum);
     }
+    cells.reportDamage();
     countStep();
-    delete table;
 }
 
 void Loading::loadMusic() {

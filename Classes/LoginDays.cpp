@@ -1,9 +1,9 @@
 #include "LoginDays.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "Data.h"
+#include "StockCount.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -22,7 +22,8 @@ long long timeSum(int year, int month, int day) {
         const long long y = static_cast<long long>(year) - 1;
         days += 365 * y + y / 4 - y / 100 + y / 400;
     }
-    const int fullMonths = std::min(month - 1, 12);
+    // A damaged save may hold any month; counting in long long keeps INT_MIN from wrapping.
+    const long long fullMonths = std::clamp<long long>(static_cast<long long>(month) - 1, 0, 12);
     for (int m = 0; m < fullMonths; ++m) days += kMonthDays[m] + (m == 1 && isLeap(year) ? 1 : 0);
     return days + day;
 }
@@ -50,7 +51,7 @@ int check() {
         // Same day again, a gap or a clock set back: nothing counts, nothing resets.
         data->isAwardsDay = false;
     } else {
-        if (count < INT_MAX) ++count;
+        count = StockCount::add(count, 1);
         data->isAwardsDay = count <= kRewardedDays;
     }
 

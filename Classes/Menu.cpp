@@ -5,12 +5,16 @@
 #include "ChooseG.h"
 #include "Data.h"
 #include "Loading.h"
+#include "TextPlate.h"
+#include "Texts.h"
 #include "TuichuK.h"
 #include "XHelp.h"
 #include "XSetLayer.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/kvstore.h"
+#include "engine/label.h"
+#include "engine/log.h"
 #include "engine/particle_node.h"
 #include "engine/texture.h"
 #include "engine/transition.h"
@@ -72,9 +76,21 @@ bool Menu::init() {
     gleam->setPosition(512, 182);
     addChild(gleam, 2, kGleamTag);
     schedule(ENGINE_METHOD(Menu, daoguangLight), 3.5f);
+    addSaveNote();
 
     scheduleUpdate();
     return true;
+}
+
+// The player keeps this session's progress but must know it will not be there next time.
+void Menu::addSaveNote() {
+    const std::string& problem = engine::KeyValueStore::shared().saveProblem();
+    if (problem.empty()) return;
+    engine::log("Menu: progress cannot be saved (%s)", problem.c_str());
+    engine::Label* note = engine::Label::create(Texts::get("menu.save_note"), "", 22);
+    note->setPosition(win_.width / 2, win_.height - 24);
+    TextPlate::under(note);
+    addChild(note, 3, kSaveNoteTag);
 }
 
 void Menu::onEnter() {
@@ -195,11 +211,13 @@ void Menu::goToGame() {
     data->readData();
     engine::Director& director = engine::Director::instance();
     engine::KeyValueStore& store = engine::KeyValueStore::shared();
+    // The menu may have been pushed over a level (its back key): that level can never be returned
+    // to, so starting again must not keep it, with its whole node tree, under the new screens.
     if (store.getBool("isFirstGame", true)) {
         store.setBool("isFirstGame", false);
-        director.replaceScene(engine::FadeTransition::create(0.8f, CGLayer::createCGScene()));
+        director.replaceWholeStack(engine::FadeTransition::create(0.8f, CGLayer::createCGScene()));
         return;
     }
-    director.replaceScene(
+    director.replaceWholeStack(
         engine::TileFadeTransition::create(1.0f, data->isJiaoxue ? Loading::scene() : ChooseG::scene()));
 }

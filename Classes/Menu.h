@@ -14,6 +14,8 @@ public:
     static constexpr int kSettingsTag = 1002;
     static constexpr int kAboutTag = 1003;
     static constexpr int kGleamTag = 115;
+    // Shown over the cover when the save cannot be written this session.
+    static constexpr int kSaveNoteTag = 116;
     static constexpr int kPopupZ = 2;
 
     static engine::Scene* scene();
@@ -38,6 +40,7 @@ public:
 
 private:
     bool barOpen() const;
+    void addSaveNote();
 
     ActionManager* cover_ = nullptr;
     engine::Sprite* exitButton_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Data.h"
+#include "StockCount.h"
 #include "XDialogueLayer.h"
 #include "ZheZhaoLayer.h"
 #include "engine/audio.h"
@@ -331,7 +332,7 @@ void ShopLayer::gotoshengji(int type) {
 void ShopLayer::buydaoju() {
     Data& data = *Data::shareData();
     if (selectedDaoju != 1 || data.neili < kDartsPrice) return;
-    data.feibNum += kDartsPerPack;
+    data.feibNum = StockCount::add(data.feibNum, kDartsPerPack);
     data.neili -= kDartsPrice;
     showNeili();
 }

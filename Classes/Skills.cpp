@@ -8,6 +8,7 @@
 #include "Boss.h"
 #include "Data.h"
 #include "GameState.h"
+#include "StockCount.h"
 #include "ZheZhaoLayer.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -162,7 +163,7 @@ void followUp(const SkillContext& ctx, const TimedSkill& skill) {
 }
 
 void refill(int& stock, int amount, engine::LabelAtlas* label) {
-    stock += amount;
+    stock = StockCount::add(stock, amount);
     Skills::setCount(label, stock);
 }
 

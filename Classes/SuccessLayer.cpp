@@ -8,6 +8,7 @@
 #include "ChooseG.h"
 #include "Data.h"
 #include "Loading.h"
+#include "StockCount.h"
 #include "Texts.h"
 #include "XCSVParse.h"
 #include "engine/actions.h"
@@ -120,15 +121,15 @@ std::string SuccessLayer::prizeText(int prize) {
 
 void SuccessLayer::payPrize(Data& data, int prize) {
     switch (prize) {
-        case 1: data.neili += 100; break;
-        case 2: data.neili += 50; break;
-        case 3: data.neili += 10; break;
-        case 4: data.neili += 5; break;
-        case 5: data.feibNum += 3; break;
-        case 6: data.relive += 1; break;
-        case 7: data.jiasuNum += 1; break;
-        case 8: data.yinNum += 1; break;
-        case 9: data.huNum += 1; break;
+        case 1: data.neili = StockCount::add(data.neili, 100); break;
+        case 2: data.neili = StockCount::add(data.neili, 50); break;
+        case 3: data.neili = StockCount::add(data.neili, 10); break;
+        case 4: data.neili = StockCount::add(data.neili, 5); break;
+        case 5: data.feibNum = StockCount::add(data.feibNum, 3); break;
+        case 6: data.relive = StockCount::add(data.relive, 1); break;
+        case 7: data.jiasuNum = StockCount::add(data.jiasuNum, 1); break;
+        case 8: data.yinNum = StockCount::add(data.yinNum, 1); break;
+        case 9: data.huNum = StockCount::add(data.huNum, 1); break;
         default: engine::log("SuccessLayer: no prize %d, nothing paid", prize); break;
     }
 }
@@ -278,7 +279,7 @@ void SuccessLayer::grantFirstUpgrade() {
     data->isShengjiJx = engine::KeyValueStore::shared().getBool("SHGNGJI", true);
     hideJx = data->isShengjiJx;
     data->isFirstShengjiJx = false;
-    data->neili += kFirstUpgradeGrant;
+    data->neili = StockCount::add(data->neili, kFirstUpgradeGrant);
     data->saveData();
     // The player leaves by the return button after the draw; the level select then runs the
     // upgrade tutorial.
@@ -407,7 +408,7 @@ void SuccessLayer::backToXuanguan() {
     XCSVParse table(",");
     table.openFile("GameData.csv");
     const int reward = csvCellToInt(table.getData(firstClear ? 3 : 4, data->curGuan));
-    data->neili += reward;
+    data->neili = StockCount::add(data->neili, reward);
 
     const int total = starTotal(data->passGuan);
     const int won = data->curGuan;

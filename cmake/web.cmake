@@ -30,7 +30,7 @@ target_link_options(silentpetal_core PUBLIC ${SP_WEB_OPT} -sALLOW_MEMORY_GROWTH=
 # The host's parts that do not depend on how frames are driven.
 set(SP_HOST_SHARED desktop/session.cpp desktop/dump.cpp desktop/options.cpp desktop/script.cpp
                    desktop/record.cpp desktop/write_log.cpp desktop/resources.cpp desktop/sdl_input.cpp
-                   desktop/gamepad.cpp)
+                   desktop/gamepad.cpp desktop/pad_button.cpp)
 
 # The Node build of the desktop program, on the machine's real files: for --headless --dump runs.
 file(GLOB SP_HOST_SOURCES CONFIGURE_DEPENDS desktop/*.cpp)

@@ -11,21 +11,6 @@ int axisDirection(float value) { return value > Gamepad::kDeadZone ? 1 : (value 
 
 }  // namespace
 
-bool parsePadButton(std::string_view word, PadButton& button) {
-    static constexpr std::pair<std::string_view, PadButton> kNames[] = {
-        {"a", PadButton::A},          {"b", PadButton::B},        {"x", PadButton::X},
-        {"y", PadButton::Y},          {"lb", PadButton::LeftShoulder}, {"rb", PadButton::RightShoulder},
-        {"rt", PadButton::RightTrigger}, {"start", PadButton::Start}, {"up", PadButton::Up},
-        {"down", PadButton::Down},    {"left", PadButton::Left},  {"right", PadButton::Right}};
-    for (const auto& [name, value] : kNames) {
-        if (word == name) {
-            button = value;
-            return true;
-        }
-    }
-    return false;
-}
-
 void Gamepad::button(PadButton button, bool down, const char* source) {
     switch (button) {
         case PadButton::Up: up_ = down; break;

@@ -8,15 +8,11 @@
 #include <string_view>
 
 #include "engine/steering.h"
+#include "pad_button.h"
 
 namespace host {
 
 class Session;
-
-enum class PadButton { A, B, X, Y, LeftShoulder, RightShoulder, RightTrigger, Start, Up, Down, Left, Right };
-
-// "a", "b", "x", "y", "lb", "rb", "rt", "start", "up", "down", "left", "right"; false otherwise.
-bool parsePadButton(std::string_view word, PadButton& button);
 
 class Gamepad {
 public:

@@ -9,7 +9,7 @@
 #include "engine/files.h"
 #include "engine/kvstore.h"
 #include "engine/number_text.h"
-#include "gamepad.h"
+#include "pad_button.h"
 
 namespace host {
 namespace {
@@ -366,6 +366,10 @@ bool parseScript(const std::string& file, const std::string& text, Script& out, 
             why = parseSetup(words, number, out.setup);
         else
             why = parseCommand(words, command);
+        // A command at frame F runs in a run of F + 1 frames; only the end stands after the last frame.
+        if (why.empty() && command.frame == kMaxScriptFrame && command.kind != ScriptCommand::Kind::End)
+            why = "frame " + std::to_string(command.frame) +
+                  " is the last a run can reach; only \"end\" may stand there";
         if (!why.empty()) {
             error = file + ":" + std::to_string(number) + ": " + why;
             return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/kvstore.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/transition.h"
@@ -15,6 +16,8 @@ Director* g_director = nullptr;
 // More scene changes than this in one frame means scenes keep replacing themselves on entry;
 // the rest wait for the next frame instead of looping here.
 constexpr int kMaxChangesPerFrame = 16;
+// Twice a second at 60 frames per second.
+constexpr std::uint64_t kPendingWriteRetryFrames = 30;
 
 }  // namespace
 
@@ -125,6 +128,14 @@ void Director::replaceScene(Scene* scene) {
     requests_.push_back(Request{RefPtr<Scene>(scene), false});
 }
 
+void Director::replaceWholeStack(Scene* scene) {
+    if (!scene) {
+        log("director: replaceWholeStack without a scene");
+        return;
+    }
+    requests_.push_back(Request{RefPtr<Scene>(scene), false, true});
+}
+
 void Director::pushScene(Scene* scene) {
     if (!scene) {
         logWarning("director: pushScene without a scene");
@@ -145,7 +156,17 @@ void Director::applySceneChanges() {
     }
 }
 
+// Covered scenes left the screen when they were covered; they only need their clean-up.
+void Director::dropCoveredScenes() {
+    while (stack_.size() > 1) {
+        RefPtr<Scene> covered = stack_.at(0);
+        stack_.erase(0);
+        covered->cleanup();
+    }
+}
+
 void Director::startChange(const Request& request) {
+    if (request.dropCovered) dropCoveredScenes();
     RefPtr<Scene> current = stack_.back();
     Scene* scene = request.scene.get();
 
@@ -256,6 +277,8 @@ void Director::runFrame(double dt) {
     inFrame_ = true;
     scheduler_.beginFrame(frame_);
     actions_.beginFrame(frame_);
+    // Saves that found the file locked by another program go as soon as it is free (see kvstore.h).
+    if (frame_ % kPendingWriteRetryFrames == 0) KeyValueStore::shared().retryPendingWrites();
 
     if (!animating_) {
         events_.clear();  // touches and keys while stopped are dropped

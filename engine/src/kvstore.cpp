@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,9 +23,13 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kMaxKeyLength = 64;
+// Only the last writes before the process ends may wait for a lock held by another program.
+constexpr int kLockWaitAtCloseMs = 2000;
 constexpr std::size_t kMaxTextLength = 4096;
 // "SPKV" in the header's application id, so tools can tell what the file is.
 constexpr int kApplicationId = 0x53504B56;
+// Less free space than this and SQLite cannot even open a store: the disk counts as full.
+constexpr unsigned long long kFullDiskBytes = 1 << 20;
 // SQLite's companions of a database file, moved aside together with it.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
@@ -43,6 +48,54 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
+// Why a store in DIRECTORY cannot be opened for writing, in words a player can act on; DETAIL
+// (SQLite's words) when neither the folder nor the disk explains it.
+std::string plainReason(const std::string& directory, const std::string& detail) {
+    if (::access(directory.c_str(), W_OK) != 0)
+        return "the folder " + directory + " cannot be written (" + errnoText() + ")";
+    struct statvfs disk {};
+    if (::statvfs(directory.c_str(), &disk) == 0 &&
+        static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kFullDiskBytes)
+        return "the disk holding " + directory + " is full";
+    return detail;
+}
+
+// A path as an SQLite URI file name: '%', '?' and '#' would otherwise end or escape it.
+std::string uriPath(const std::string& path) {
+    std::string out = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Opening a WAL-mode file, even to read it, makes SQLite create an empty "-wal" and a "-shm" index.
+// The companions found before the open are remembered, so the new ones can go again afterwards.
+class CompanionsFound {
+public:
+    explicit CompanionsFound(std::string path) : path_(std::move(path)) {
+        for (std::size_t i = 0; i < std::size(kCompanions); ++i) had_[i] = exists(path_ + kCompanions[i]);
+    }
+    void removeNewOnes() const {
+        for (std::size_t i = 0; i < std::size(kCompanions); ++i) {
+            const std::string companion = path_ + kCompanions[i];
+            struct stat info {};
+            if (had_[i] || ::lstat(companion.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+            if (std::strcmp(kCompanions[i], "-shm") == 0 || info.st_size == 0) ::unlink(companion.c_str());
+        }
+    }
+
+private:
+    std::string path_;
+    bool had_[std::size(kCompanions)] = {};
+};
+
 // Makes a rename or a new file in DIRECTORY survive a power loss.
 void syncDirectory(const std::string& directory) {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -54,6 +107,12 @@ void syncDirectory(const std::string& directory) {
 std::string directoryOf(const std::string& path) {
     std::string dir = std::filesystem::path(path).parent_path().string();
     return dir.empty() ? std::string(".") : dir;
+}
+
+// Another connection, usually another program, holds the lock the statement needs.
+bool isLockCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 // Our queries are fixed and valid, so a plain SQLITE_ERROR on them comes from the file too (a schema
@@ -142,7 +201,7 @@ std::string KeyValueStore::defaultDirectory() {
     return home + "/.local/share/silentpetal";
 }
 
-KeyValueStore::~KeyValueStore() { closeDatabase(); }
+KeyValueStore::~KeyValueStore() { close(); }
 
 void KeyValueStore::setWriteObserver(WriteObserver observer) { writeObserver() = std::move(observer); }
 
@@ -166,13 +225,13 @@ bool KeyValueStore::open(const std::string& directory) {
     const std::string dir = directory.empty() ? defaultDirectory() : directory;
     if (dir.empty()) {
         logWarning("key-value store: no data directory is known (HOME is not set); values live for this session");
-        return false;
+        return cannotSave("no folder for the save is known");
     }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!std::filesystem::is_directory(dir, ec)) {
         logWarning("key-value store: cannot create the directory %s; values live for this session", dir.c_str());
-        return false;
+        return cannotSave("the folder " + dir + " cannot be created");
     }
     path_ = (std::filesystem::path(dir) / kFileName).string();
 
@@ -185,11 +244,20 @@ bool KeyValueStore::open(const std::string& directory) {
             case Probe::ReadOnly:
                 logWarning("key-value store: %s cannot be written (%s); changes live for this session", path_.c_str(),
                     reason.c_str());
-                return false;
-            case Probe::Unusable:
-                logWarning("key-value store: cannot use %s (%s); it is left as it is and values live for this session",
-                    path_.c_str(), reason.c_str());
-                return false;
+                return cannotSave("the save " + path_ + " cannot be written");
+            case Probe::Unusable: {
+                const std::string plain = plainReason(dir, reason);
+                if (loadReadOnly()) {
+                    logWarning("key-value store: %s cannot be written: %s (%s); it was read as it is and changes live "
+                        "for this session",
+                        path_.c_str(), plain.c_str(), reason.c_str());
+                } else {
+                    logWarning("key-value store: cannot use %s: %s (%s); it is left as it is and values live for this "
+                        "session",
+                        path_.c_str(), plain.c_str(), reason.c_str());
+                }
+                return cannotSave(plain);
+            }
             case Probe::Damaged:
             case Probe::Missing: {
                 std::string error;
@@ -203,7 +271,7 @@ bool KeyValueStore::open(const std::string& directory) {
                             "is and values live for this session",
                             path_.c_str(), reason.c_str(), error.c_str());
                     }
-                    return false;
+                    return cannotSave(plainReason(dir, error));
                 }
                 if (!movedAside_.empty()) {
                     if (reason.empty()) {
@@ -215,9 +283,10 @@ bool KeyValueStore::open(const std::string& directory) {
                     }
                 }
                 if (!createFresh(error)) {
-                    logWarning("key-value store: cannot create %s (%s); values live for this session", path_.c_str(),
-                        error.c_str());
-                    return false;
+                    const std::string plain = plainReason(dir, error);
+                    logWarning("key-value store: cannot create %s: %s (%s); values live for this session", path_.c_str(),
+                        plain.c_str(), error.c_str());
+                    return cannotSave(plain);
                 }
                 break;
             }
@@ -225,6 +294,31 @@ bool KeyValueStore::open(const std::string& directory) {
     }
     logWarning("key-value store: the fresh store %s cannot be opened; values live for this session", path_.c_str());
     closeDatabase();
+    values_.clear();
+    return cannotSave("the fresh save " + path_ + " cannot be opened");
+}
+
+bool KeyValueStore::cannotSave(const std::string& plainReason) {
+    saveProblem_ = plainReason;
+    return false;
+}
+
+// The values of a store that cannot be opened for writing. Read-only first, which still sees the
+// last writes in a WAL; where even that needs to create files (a folder that cannot be written, a
+// full disk), as an immutable file, which reads the main file alone.
+bool KeyValueStore::loadReadOnly() {
+    // Even a read-only open may leave an empty "-wal" and a "-shm" index behind; those are ours.
+    const CompanionsFound found(path_);
+    const auto removeOwnCompanions = [&] { found.removeNewOnes(); };
+    for (const char* parameters : {"?mode=ro", "?immutable=1"}) {
+        const std::string uri = uriPath(path_) + parameters;
+        const int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        std::string ignored;
+        const bool loaded = rc == SQLITE_OK && loadValues(ignored);
+        closeDatabase();
+        removeOwnCompanions();
+        if (loaded) return true;
+    }
     values_.clear();
     return false;
 }
@@ -280,16 +374,8 @@ KeyValueStore::Probe KeyValueStore::probe(std::string& reason) {
 
     // Reading a WAL-mode file makes SQLite create an empty "-wal" and a "-shm" index. When the file
     // turns out to be damaged, those are ours and go again, so exactly what was found is kept aside.
-    bool hadCompanion[std::size(kCompanions)];
-    for (std::size_t i = 0; i < std::size(kCompanions); ++i) hadCompanion[i] = exists(path_ + kCompanions[i]);
-    const auto removeOwnCompanions = [&] {
-        for (std::size_t i = 0; i < std::size(kCompanions); ++i) {
-            const std::string companion = path_ + kCompanions[i];
-            struct stat info {};
-            if (hadCompanion[i] || ::lstat(companion.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-            if (std::strcmp(kCompanions[i], "-shm") == 0 || info.st_size == 0) ::unlink(companion.c_str());
-        }
-    };
+    const CompanionsFound found(path_);
+    const auto removeOwnCompanions = [&] { found.removeNewOnes(); };
 
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
@@ -406,6 +492,8 @@ bool KeyValueStore::configure(std::string& reason) {
     }
     // The file is good: closing may checkpoint the WAL into it again.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // From here on a lock held by another program is never waited for: the write waits in memory.
+    sqlite3_busy_timeout(db_, 0);
     return true;
 }
 
@@ -490,10 +578,19 @@ void KeyValueStore::closeDatabase() {
 }
 
 void KeyValueStore::close() {
+    if (db_ && !pending_.empty()) {
+        sqlite3_busy_timeout(db_, kLockWaitAtCloseMs);
+        if (!writePending()) {
+            logWarning("key-value store: %s stayed locked by another program; %zu writes are lost", path_.c_str(),
+                pending_.size());
+        }
+    }
+    pending_.clear();
     closeDatabase();
     values_.clear();
     path_.clear();
     movedAside_.clear();
+    saveProblem_.clear();
 }
 
 const KeyValueStore::Entry* KeyValueStore::find(std::string_view key, const char* operation) const {
@@ -556,24 +653,63 @@ void KeyValueStore::store(std::string_view key, std::string text) {
     entry.saved = false;
     if (!db_) return;
 
+    if (pending_.empty()) {
+        const WriteResult result = writeToFile(it->first, entry.text);
+        if (result == WriteResult::Done) entry.saved = true;
+        if (result != WriteResult::Locked) return;
+        logWarning("key-value store: %s is locked by another program; writes wait in memory until it is free",
+            path_.c_str());
+        pending_.emplace_back(it->first, entry.text);
+        return;
+    }
+    // Earlier writes still wait: this one goes after them, never before.
+    pending_.emplace_back(it->first, entry.text);
+    writePending();
+}
+
+KeyValueStore::WriteResult KeyValueStore::writeToFile(const std::string& key, const std::string& text) {
     const WriteObserver& observer = writeObserver();
-    if (observer) observer(WritePhase::Begin, it->first, entry.text);
-    sqlite3_bind_text(upsert_, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
-    sqlite3_bind_text(upsert_, 2, entry.text.data(), static_cast<int>(entry.text.size()), SQLITE_STATIC);
+    if (observer) observer(WritePhase::Begin, key, text);
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(upsert_, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(upsert_);
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
-    if (observer) observer(rc == SQLITE_DONE ? WritePhase::Done : WritePhase::Failed, it->first, entry.text);
+    if (observer) observer(rc == SQLITE_DONE ? WritePhase::Done : WritePhase::Failed, key, text);
     if (rc == SQLITE_DONE) {
-        entry.saved = true;
         if (savedHook) savedHook();
-    } else {
-        logWarning("key-value store: cannot save \"%s\" (%s); the value lives for this session", printable(key).c_str(),
-            sqlite3_errmsg(db_));
+        return WriteResult::Done;
     }
+    if (isLockCode(rc)) return WriteResult::Locked;
+    logWarning("key-value store: cannot save \"%s\" (%s); the value lives for this session", printable(key).c_str(),
+        sqlite3_errmsg(db_));
+    return WriteResult::Failed;
 }
 
-void KeyValueStore::flush() { ++flushCount_; }
+// True when nothing waits any more.
+bool KeyValueStore::writePending() {
+    while (!pending_.empty()) {
+        const auto& [key, text] = pending_.front();
+        const WriteResult result = writeToFile(key, text);
+        if (result == WriteResult::Locked) return false;
+        if (result == WriteResult::Done) {
+            const auto it = values_.find(key);
+            if (it != values_.end() && it->second.text == text) it->second.saved = true;
+        }
+        pending_.pop_front();
+    }
+    log("key-value store: %s is free again; the waiting writes are saved", path_.c_str());
+    return true;
+}
+
+void KeyValueStore::retryPendingWrites() {
+    if (db_ && !pending_.empty()) writePending();
+}
+
+void KeyValueStore::flush() {
+    ++flushCount_;
+    retryPendingWrites();
+}
 
 std::vector<std::string> KeyValueStore::allKeys() const {
     std::vector<std::string> keys;

@@ -5,15 +5,21 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Menu.h"
 #include "host_runner.h"
 #include "json_reader.h"
 
 namespace e2e {
 namespace {
+
+// The menu's note when the save cannot be written (the Chinese text of the string table).
+constexpr const char* kSaveNoteText = "无法保存进度";
 
 const std::string kHost = SP_HOST_BINARY;
 
@@ -56,6 +62,13 @@ Picture loadPng(const std::string& path) {
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return picture;
+}
+
+// Equal bytes, without printing kilobytes of binary on a failure.
+::testing::AssertionResult sameFile(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the save changed: " << actual.size() << " bytes instead of "
+                                         << expected.size();
 }
 
 // The frame number that starts a trace line ("49 timer Logo Logo::step").
@@ -315,6 +328,106 @@ TEST_F(HostTest, MalformedScriptLinesNameTheFileAndLine) {
     const RunResult missing = headless({"--script", "missing.txt"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("missing.txt"), std::string::npos) << missing.err;
+}
+
+// An output that cannot be written, or only in part (a full disk), fails the run with status 1
+// and a log line naming it; the other outputs are still written.
+TEST_F(HostTest, OutputsThatCannotBeWrittenExitWithStatus1) {
+    const bool haveDevFull = fs::exists("/dev/full");
+    struct Case {
+        std::vector<std::string> args;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {{"--screenshot", "/dev/full", "--dump", "ok.json"}, "screenshot \"/dev/full\""},
+        {{"--screenshot", "missing/shot.png", "--dump", "ok.json"}, "screenshot \"missing/shot.png\""},
+        {{"--dump", "/dev/full", "--screenshot", "ok.png"}, "dump \"/dev/full\""},
+    };
+    writeFile(dir / "shot.txt", "20 screenshot /dev/full\n");
+    for (const Case& c : cases) {
+        if (!haveDevFull && c.args[1] == "/dev/full") continue;
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args{"--frames", "30"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult run = headless(args);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(c.logged), std::string::npos) << run.err;
+        EXPECT_FALSE(readFile(dir / c.args[3]).empty()) << "the other output is still written";
+    }
+    if (!haveDevFull) return;
+    const RunResult scripted = headless({"--script", "shot.txt", "--frames", "30"});
+    EXPECT_EQ(scripted.status, 1) << scripted.err;
+    EXPECT_NE(scripted.err.find("screenshot \"/dev/full\""), std::string::npos) << scripted.err;
+}
+
+// The node of class CLASS whose "text" is TEXT, anywhere under NODE; null when there is none.
+const Json* findText(const Json& node, const std::string& cls, const std::string& text) {
+    if (node["class"].text == cls && node["text"].text == text) return &node;
+    for (const Json& child : node["children"].items)
+        if (const Json* found = findText(child, cls, text)) return found;
+    return nullptr;
+}
+
+// A good save in a folder that cannot be written, or on a full disk: the player keeps the saved
+// progress for the session, the main menu says that it cannot be saved, the log says why in plain
+// words, and the save is left exactly as it was. Both are made in a private mount namespace (a
+// read-only bind mount, a small full tmpfs); where that is not allowed the folder is made
+// read-only by its mode, which binds only a user other than root.
+TEST_F(HostTest, ASaveThatCannotBeWrittenIsReadAndTheMenuSaysSo) {
+    const std::string save = dir / "save";
+    ASSERT_EQ(headless({"--set", "NEILI=777", "--set", "PassGuan=5", "--frames", "1"}).status, 0);
+    const std::string saved = readFile(save + "/store.sqlite");
+    ASSERT_FALSE(saved.empty());
+    const bool namespaces = runProgram("/usr/bin/unshare", {"-m", "true"}, dir.path()).status == 0;
+    const bool root = ::geteuid() == 0;
+
+    struct Case {
+        const char* name;
+        std::string prepare;  // shell lines run in the namespace before the host
+        const char* reason;
+    };
+    const std::string disk = dir / "disk";
+    const std::vector<Case> cases = {
+        {"folder not writable", "mount --bind " + save + " " + save + " && mount -o remount,ro,bind " + save,
+         "the folder "},
+        {"disk full",
+         "mkdir -p " + disk + " && mount -t tmpfs -o size=256k tmpfs " + disk + " && cp " + save +
+             "/store.sqlite " + disk + "/ && (dd if=/dev/zero of=" + disk + "/fill bs=4k 2>/dev/null; true)",
+         "is full"},
+    };
+    const int menuFrame = 240;  // the logo's 1.6 s and the 1 s fade to the menu, and a little
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = c.prepare.find("tmpfs") != std::string::npos ? disk : save;
+        const std::string host = kHost + " --resources " + SP_RESOURCE_ROOT + " --headless --save-dir " + folder +
+                                 " --frames " + std::to_string(menuFrame) + " --dump " + (dir / "menu.json");
+        RunResult run;
+        if (namespaces) {
+            run = runProgram("/usr/bin/unshare", {"-m", "sh", "-c", c.prepare + " && " + host}, dir.path());
+        } else if (!root && folder == save) {
+            fs::permissions(save, fs::perms::owner_read | fs::perms::owner_exec);
+            run = headless({"--frames", std::to_string(menuFrame), "--dump", "menu.json"});
+            fs::permissions(save, fs::perms::owner_all);
+        } else {
+            continue;  // nothing here can make the folder read-only or the disk full
+        }
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Json state = dump("menu.json");
+        EXPECT_FALSE(state["store"]["persistent"].boolean);
+        EXPECT_EQ(state["store"]["keys"]["NEILI"].text, "777") << "the saved progress is loaded";
+        EXPECT_EQ(state["store"]["keys"]["PassGuan"].text, "5");
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_NE(findText(state["nodes"], "Label", kSaveNoteText), nullptr) << "the menu shows the note";
+        EXPECT_TRUE(sameFile(readFile(save + "/store.sqlite"), saved));
+    }
+
+    // The same save where it can be written: no note.
+    const RunResult writable = headless({"--frames", std::to_string(menuFrame), "--dump", "menu.json"});
+    ASSERT_EQ(writable.status, 0) << writable.err;
+    const Json state = dump("menu.json");
+    EXPECT_TRUE(state["store"]["persistent"].boolean);
+    EXPECT_EQ(state["store"]["keys"]["NEILI"].text, "777");
+    EXPECT_EQ(findText(state["nodes"], "Label", kSaveNoteText), nullptr);
 }
 
 // The window host on a real X server. SDL unloads the X libraries when it quits, so their own

@@ -173,4 +173,47 @@ TEST_F(LevelStartTest, InTapModeATapAfterTheStartWalksHer) {
 }
 
 }  // namespace
+// The back key in a level pushes the main menu over it; starting again from that menu opens the
+// next level over nothing: the covered level goes, so after any number of "back, start again"
+// the stack holds the one level on screen and the node tree is the same size.
+TEST(LevelRestartTest, BackAndStartAgainKeepsOneSceneAndTheSameNodes) {
+    TempDir dir;
+    constexpr int kCycles = 30;
+    constexpr int kCycleFrames = 400;  // back, the menu's fade, start, the tiled fade, loading, the level
+    std::string script = "0 launch tutorial 1\n0 set isFirstGame=0\n";
+    int frame = 300;
+    for (int cycle = 0; cycle < kCycles; ++cycle, frame += kCycleFrames) {
+        script += std::to_string(frame) + " dump cycle" + std::to_string(cycle) + ".json\n";
+        script += std::to_string(frame) + " key back\n";
+        script += std::to_string(frame + 120) + " tap 400 90\n";
+    }
+    script += std::to_string(frame) + " dump last.json\n";
+    writeFile(dir / "script.txt", script);
+    const RunResult run = runProgram(SP_HOST_BINARY,
+                                     {"--resources", SP_RESOURCE_ROOT, "--headless", "--script", "script.txt"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    auto nodeCount = [](const Json& node, const auto& self) -> int {
+        int count = 1;
+        for (const Json& child : node["children"].items) count += self(child, self);
+        return count;
+    };
+    int firstCount = -1;
+    for (int cycle = 0; cycle <= kCycles; ++cycle) {
+        const std::string name = cycle < kCycles ? "cycle" + std::to_string(cycle) + ".json" : "last.json";
+        SCOPED_TRACE(name);
+        Json state;
+        std::string error;
+        ASSERT_TRUE(JsonReader::parse(readFile(dir / name), state, error)) << error;
+        ASSERT_EQ(state["sceneStack"].items.size(), 1u);
+        EXPECT_EQ(state["sceneStack"].items[0].text, "Scene#1000");
+        ASSERT_NE(nodeByTags(state["nodes"], {1010}), nullptr) << "the level is up again";
+        // The first level also shows the day's login reward; every later one is the same level.
+        if (cycle == 0) continue;
+        const int count = nodeCount(state["nodes"], nodeCount);
+        if (firstCount < 0) firstCount = count;
+        EXPECT_EQ(count, firstCount);
+    }
+}
+
 }  // namespace e2e

@@ -83,6 +83,24 @@ TEST_F(DirectorTest, PushKeepsTheCoveredSceneInTheStackAfterItsExit) {
     EXPECT_EQ(director().runningScene(), level);
 }
 
+// Leaving for good from a pushed scene: the covered scenes go too, released before the new screen
+// enters, and the stack holds only the new one.
+TEST_F(DirectorTest, ReplaceWholeStackReleasesTheCoveredScenes) {
+    director().runWithScene(probeScene(&journal, "level", 1000));
+    director().pushScene(probeScene(&journal, "menu"));
+    rt().stepFrame();
+    ASSERT_EQ(director().sceneStack().size(), 2u);
+    journal.clear();
+    engine::Scene* next = probeScene(&journal, "select");
+    director().replaceWholeStack(engine::FadeTransition::create(0.5f, next));
+    rt().stepFrames(40);
+    ASSERT_EQ(director().sceneStack().size(), 1u);
+    EXPECT_EQ(director().runningScene(), next);
+    EXPECT_EQ(journal, (coretest::Journal{"level:dtor", "select:enter", "menu:exit", "menu:dtor", "select:etf"}));
+    director().replaceWholeStack(nullptr);
+    EXPECT_TRUE(engine::logContains("replaceWholeStack without a scene"));
+}
+
 TEST_F(DirectorTest, ChangesAskedForDuringATransitionWaitForItsEndInputIsDropped) {
     director().runWithScene(probeScene(&journal, "menu"));
     Probe* menuLayer = static_cast<Probe*>(director().runningScene()->children()[0]);

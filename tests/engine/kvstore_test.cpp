@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/runtime.h"
 
 namespace {
 
@@ -244,6 +245,7 @@ TEST_F(KeyValueStoreTest, UnopenedStoreAndSharedInstanceLiveInMemory) {
     EXPECT_EQ(&KeyValueStore::shared(), &KeyValueStore::shared());
     KeyValueStore store;
     EXPECT_FALSE(store.isPersistent());
+    EXPECT_EQ(store.saveProblem(), "") << "a store in memory by choice has nothing to report";
     store.setInteger("NEILI", 250);
     store.setBool("ISFIRST", false);
     EXPECT_EQ(store.getInteger("NEILI", 0), 250);
@@ -400,9 +402,81 @@ TEST_F(KeyValueStoreTest, DirectoryThatCannotBeCreatedRunsInMemory) {
     EXPECT_FALSE(store.open(dir() + "/plain/silentpetal"));
     EXPECT_FALSE(store.isPersistent());
     EXPECT_TRUE(logHas("cannot create the directory"));
+    EXPECT_EQ(store.saveProblem(), "the folder " + dir() + "/plain/silentpetal cannot be created");
     store.setInteger("RELIVE", 4);
     EXPECT_EQ(store.getInteger("RELIVE", 3), 4);
     EXPECT_TRUE(sameBytes(readFile(dir() + "/plain"), "not a directory"));
+}
+
+// Another program holding the store's write lock (a backup tool, a second copy of the game): the
+// game's writes do not wait for it. They are kept, in order, and reach the file once the lock is
+// gone, by whichever comes first of the next write, a retry (the director's, twice a second), a
+// flush or the close.
+TEST_F(KeyValueStoreTest, WritesThatFindTheFileLockedWaitInOrderAndAreNeverLost) {
+    enum class Release { NextWrite, Retry, DirectorFrames, Flush, Close };
+    const std::pair<Release, const char*> cases[] = {
+        {Release::NextWrite, "next write"}, {Release::Retry, "retry"}, {Release::DirectorFrames, "director"},
+        {Release::Flush, "flush"},          {Release::Close, "close"},
+    };
+    for (const auto& [release, name] : cases) {
+        SCOPED_TRACE(name);
+        engine::clearCapturedLog();
+        fs::remove_all(dir());
+        fs::create_directories(dir());
+        KeyValueStore& store = KeyValueStore::shared();
+        ASSERT_TRUE(store.open(dir()));
+        store.setInteger("NEILI", 5);
+        std::vector<std::string> written;
+        KeyValueStore::setWriteObserver([&](KeyValueStore::WritePhase phase, std::string_view key, std::string_view text) {
+            if (phase == KeyValueStore::WritePhase::Done) written.push_back(std::string(key) + "=" + std::string(text));
+        });
+
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        // A shop closing: a burst of saves, one key written twice.
+        const std::vector<std::string> burst = {"NEILI=10", "FEIBNUM=7", "NEILI=20", "HUNUM=2", "ISJIAOXUE=false"};
+        for (const std::string& write : burst) {
+            const std::size_t eq = write.find('=');
+            store.setText(write.substr(0, eq), write.substr(eq + 1));
+        }
+        EXPECT_EQ(store.pendingWrites(), burst.size());
+        EXPECT_EQ(store.getInteger("NEILI", 0), 20) << "the session sees its own writes at once";
+        store.retryPendingWrites();
+        store.flush();
+        EXPECT_EQ(store.pendingWrites(), burst.size()) << "still locked: nothing is written, nothing dropped";
+        EXPECT_TRUE(written.empty());
+        EXPECT_TRUE(logHas("is locked by another program; writes wait in memory"));
+
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        std::vector<std::string> expected = burst;
+        switch (release) {
+            case Release::NextWrite:
+                store.setInteger("RELIVE", 4);
+                expected.push_back("RELIVE=4");
+                break;
+            case Release::Retry: store.retryPendingWrites(); break;
+            case Release::DirectorFrames: {
+                engine::Runtime runtime;
+                runtime.stepFrames(30);
+                break;
+            }
+            case Release::Flush: store.flush(); break;
+            case Release::Close: store.close(); break;
+        }
+        EXPECT_EQ(store.pendingWrites(), 0u);
+        EXPECT_EQ(written, expected) << "every write, in the order the game made them";
+        KeyValueStore::setWriteObserver({});
+
+        store.close();
+        KeyValueStore reopened;
+        ASSERT_TRUE(reopened.open(dir()));
+        EXPECT_EQ(reopened.getInteger("NEILI", 0), 20);
+        EXPECT_EQ(reopened.getInteger("FEIBNUM", 0), 7);
+        EXPECT_EQ(reopened.getInteger("HUNUM", 0), 2);
+        EXPECT_FALSE(reopened.getBool("ISJIAOXUE", true));
+    }
 }
 
 // Crash safety: a child process writes and is killed with SIGKILL, either by itself right after a

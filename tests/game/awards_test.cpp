@@ -14,6 +14,7 @@
 #include "Data.h"
 #include "Loading.h"
 #include "LoginDays.h"
+#include "StockCount.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/kvstore.h"
@@ -264,6 +265,36 @@ TEST_F(AwardsTest, EachDayPaysItsPrizeAndStampsItsCell) {
     EXPECT_FALSE(runtime_->director().isPaused());
     EXPECT_FALSE(data->isAwardsShow);
     EXPECT_TRUE(scene->children().empty());
+}
+
+// Counts and dates from a damaged save: the day's prize and the day count stop at the limit, and
+// a month of INT_MIN is just another date that is not yesterday.
+TEST_F(AwardsTest, DamagedCountsAndDatesNeitherWrapNorPayTwice) {
+    Data* data = Data::shareData();
+    data->loginDays = 5;
+    data->neili = StockCount::kMax - 10;
+    engine::Scene* scene = engine::Scene::create();
+    AwardsLayer* awards = AwardsLayer::create();
+    scene->addChild(awards);
+    runtime_->director().runWithScene(scene);
+    runtime_->tap(400, 80);
+    runtime_->stepFrame();
+    EXPECT_EQ(data->neili, StockCount::kMax);
+
+    store().setInteger("YEAR", 2026);
+    store().setInteger("MONTH", INT_MIN);
+    store().setInteger("DAY", 1);
+    store().setInteger("dd", 2);
+    engine::Calendar::setFixedDate({2026, 3, 1});
+    EXPECT_EQ(LoginDays::check(), 2);
+    EXPECT_FALSE(data->isAwardsDay);
+
+    // The day after a day count at the limit: one more day does not wrap it.
+    store().setInteger("dd", StockCount::kMax);
+    engine::Calendar::setFixedDate({2026, 3, 2});
+    EXPECT_EQ(LoginDays::check(), StockCount::kMax);
+    EXPECT_FALSE(data->isAwardsDay);
+    EXPECT_GE(LoginDays::timeSum(2026, INT_MIN, 1), LoginDays::timeSum(2026, 1, 1));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <climits>
 #include <string>
 
 #include <unistd.h>
 
 #include "Data.h"
+#include "StockCount.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
 
@@ -86,6 +88,47 @@ TEST_F(DataTest, SavedFieldsRoundTripThroughAReopenedStore) {
     EXPECT_EQ(Data::readAllStars(7), 2);
     EXPECT_EQ(Data::readAllStars(8), 0);
     EXPECT_EQ(engine::KeyValueStore::shared().flushCount(), 0);
+}
+
+// A hand-edited or damaged save: negative counts read as 0 and counts beyond the limit as the
+// limit, each with a line naming the key, so that no later addition can overflow.
+TEST_F(DataTest, StoredCountsReadWithinZeroToTheLimit) {
+    engine::KeyValueStore& store = engine::KeyValueStore::shared();
+    const std::pair<const char*, int Data::*> counts[] = {
+        {"NEILI", &Data::neili},     {"RELIVE", &Data::relive}, {"FEIBNUM", &Data::feibNum},
+        {"BISHANUM", &Data::bishaNum}, {"HUNUM", &Data::huNum},   {"YINNUM", &Data::yinNum},
+        {"JIASUNUM", &Data::jiasuNum},
+    };
+    const std::pair<int, int> cases[] = {
+        {-1, 0}, {INT_MIN, 0}, {INT_MAX, StockCount::kMax}, {StockCount::kMax, StockCount::kMax}, {42, 42}, {0, 0},
+    };
+    for (const auto& [key, field] : counts) {
+        for (const auto& [stored, read] : cases) {
+            SCOPED_TRACE(std::string(key) + " " + std::to_string(stored));
+            engine::clearCapturedLog();
+            store.setInteger(key, stored);
+            Data::shareData()->readData();
+            EXPECT_EQ(Data::shareData()->*field, read);
+            const bool repaired = stored != read;
+            EXPECT_EQ(engine::logContains(std::string("\"") + key + "\" holds " + std::to_string(stored)), repaired);
+        }
+    }
+}
+
+TEST(StockCountTest, AdditionsStayWithinZeroToTheLimit) {
+    const struct {
+        int count;
+        long long amount;
+        int sum;
+    } cases[] = {
+        {0, 4, 4},
+        {StockCount::kMax - 1, 100, StockCount::kMax},
+        {StockCount::kMax, 1, StockCount::kMax},
+        {INT_MAX, INT_MAX, StockCount::kMax},
+        {3, -10, 0},
+        {INT_MIN, 1, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StockCount::add(c.count, c.amount), c.sum) << c.count << " + " << c.amount;
 }
 
 }  // namespace

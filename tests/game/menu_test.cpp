@@ -265,6 +265,27 @@ TEST_F(MenuTest, StartButtonGoesToTheComicTheTutorialOrTheLevels) {
     }
 }
 
+// A damaged save may hold a tutorial stage the game has no level for; start must still open a
+// stage (the first) and say why, instead of falling back to the menu on every press.
+TEST_F(MenuTest, StoredTutorialStageOutsideOneToThreeStartsTheFirstStage) {
+    for (const int stage : {0, 4, -1, 99, 2}) {
+        SCOPED_TRACE(stage);
+        restart();
+        engine::clearCapturedLog();
+        store().setBool("isFirstGame", false);
+        store().setBool("ISJIAOXUE", true);
+        store().setInteger("JIAOXUE", stage);
+        runMenu();
+        tap(kStart);
+        const int expected = stage == 2 ? 2 : 1;
+        EXPECT_EQ(Data::shareData()->jiaoxueStep, expected);
+        EXPECT_EQ(engine::logContains("tutorial stage " + std::to_string(stage) + " is not 1-3"), stage != 2);
+        const bool inLevel = runtime_->stepUntil([&] { return runtime_->nodeByTags({1010}) != nullptr; }, 900);
+        EXPECT_TRUE(inLevel) << "the start should reach a tutorial level";
+        EXPECT_EQ(Data::shareData()->mapName, "jiaoxue_" + std::to_string(expected) + ".tmx");
+    }
+}
+
 // The whole first start: menu, fade into the comic, a touch after the fade but before 1.5 s is
 // refused, the skip button leaves for the loading scene of tutorial stage 1.
 TEST_F(MenuTest, FirstStartComicSkipsIntoTheFirstTutorialStage) {

@@ -13,6 +13,7 @@
 
 #include "Data.h"
 #include "ShopLayer.h"
+#include "StockCount.h"
 #include "XDialogueLayer.h"
 #include "ZheZhaoLayer.h"
 #include "engine/audio.h"
@@ -248,6 +249,19 @@ TEST_F(ShopTest, TooLittleNeiliBuysNothing) {
         runtime_.stepFrame();
     }
     EXPECT_EQ(owner_->touches, 0);
+}
+
+// A pack of darts on top of a count near the limit: the count stops there, the price is paid.
+TEST_F(ShopTest, DartsStopAtTheCountLimit) {
+    Data& data = *Data::shareData();
+    data.init();
+    data.neili = 2500;
+    data.feibNum = StockCount::kMax - 1;
+    ShopLayer* s = openShop();
+    ASSERT_NE(s, nullptr);
+    tap(kBuyDarts);
+    EXPECT_EQ(data.feibNum, StockCount::kMax);
+    EXPECT_EQ(data.neili, 0);
 }
 
 // The upgrade tutorial: upgrade view under the dimmer with dialogue (0, 17); the dialogue's choice

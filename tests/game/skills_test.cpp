@@ -18,6 +18,7 @@
 #include "GameState.h"
 #include "GuardVision.h"
 #include "Skills.h"
+#include "StockCount.h"
 #include "XControlLayerDelegate.h"
 #include "ZheZhaoLayer.h"
 #include "engine/audio.h"
@@ -799,6 +800,18 @@ TEST_F(SkillsTest, ASightingFiresAfterimageAndShield) {
     GuardVision::checkBaobShiYe(sight);
     EXPECT_EQ(effectCount("canying.mp3") + effectCount("hudun.mp3"), 2);
     guard->removeFromParent();
+}
+
+// The tutorial's revive pack adds two whatever the stock: from a count near the limit it stops
+// at the limit.
+TEST_F(SkillsTest, TutorialRefillStopsAtTheCountLimit) {
+    Data& data = fresh();
+    data.isJiaoxue = true;
+    data.relive = StockCount::kMax - 1;
+    SkillLevel* level = open();
+    level->relifecallback();
+    EXPECT_EQ(data.relive, StockCount::kMax);
+    EXPECT_EQ(level->reliveLabel->text(), std::to_string(StockCount::kMax));
 }
 
 }  // namespace

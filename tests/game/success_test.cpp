@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "Data.h"
 #include "Star.h"
+#include "StockCount.h"
 #include "SuccessLayer.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -445,6 +447,28 @@ TEST_F(SuccessTest, TutorialWinsLoadTheNextStageThenEndTheTutorial) {
         EXPECT_EQ(d.bishaNum, 2);
         EXPECT_EQ(d.feibNum, 2);
         EXPECT_EQ(d.jiasuNum + d.yinNum + d.huNum, 3);
+    }
+}
+
+// Every prize of the draw adds to a count the save keeps; from a save at the top of its range the
+// count stays at the limit instead of wrapping to a negative number.
+TEST_F(SuccessTest, PrizesStopAtTheCountLimit) {
+    const std::pair<int, int Data::*> prizes[] = {
+        {1, &Data::neili},  {2, &Data::neili},    {3, &Data::neili},  {4, &Data::neili}, {5, &Data::feibNum},
+        {6, &Data::relive}, {7, &Data::jiasuNum}, {8, &Data::yinNum}, {9, &Data::huNum},
+    };
+    engine::KeyValueStore& store = engine::KeyValueStore::shared();
+    for (const auto& [prize, field] : prizes) {
+        SCOPED_TRACE(prize);
+        for (const char* key : {"NEILI", "FEIBNUM", "RELIVE", "JIASUNUM", "YINNUM", "HUNUM"})
+            store.setInteger(key, INT_MAX);
+        Data& d = *Data::shareData();
+        d.readData();
+        SuccessLayer::payPrize(d, prize);
+        EXPECT_EQ(d.*field, StockCount::kMax);
+        d.*field = StockCount::kMax - 1;
+        SuccessLayer::payPrize(d, prize);
+        EXPECT_EQ(d.*field, StockCount::kMax);
     }
 }
 

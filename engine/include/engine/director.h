@@ -69,6 +69,9 @@ public:
     // --- Scenes -------------------------------------------------------------------------------
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
+    // As replaceScene, and every scene covered by pushes is released as well: for a screen that
+    // leaves for good from a scene pushed over others the player cannot go back to.
+    void replaceWholeStack(Scene* scene);
     void pushScene(Scene* scene);
     void popScene();
     // The top of the stack; while a transition runs, the transition itself.
@@ -132,6 +135,7 @@ private:
     struct Request {
         RefPtr<Scene> scene;
         bool push = false;
+        bool dropCovered = false;
     };
     struct Event {
         bool isKey = false;
@@ -143,6 +147,7 @@ private:
     void dispatchEvents();
     void applySceneChanges();
     void startChange(const Request& request);
+    void dropCoveredScenes();
     void finishTransition();
     void draw();
     void shutdownScenes();

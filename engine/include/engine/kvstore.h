@@ -24,12 +24,18 @@
 //    left without their store (an orphaned WAL would be replayed into a new file) are moved aside
 //    the same way.
 //    Failures that say nothing about the file (it is locked by another process, the disk is full,
-//    the directory cannot be created or written) leave everything untouched; the store then runs
-//    in memory and values live for the session. A store file that can be read but not written is
-//    loaded, and changes live for the session.
+//    the directory cannot be created or written) leave everything untouched; the file is then read
+//    without being written, so the player keeps their progress, and changes live for the session
+//    (in memory only when even reading fails). saveProblem() says why, for the screens to show.
 //
 // 3. The game never sees an error. Reads give the stored value or the caller's default; a bad key
 //    or a failed write gives a log line and the session goes on.
+//
+// A write never waits for a lock another program holds on the file (the game has one thread, so a
+// wait would freeze the screen). Writes that find the file locked are kept in memory in their
+// order and written, still in that order, as soon as the lock is gone: on the next write, on
+// retryPendingWrites() (the director calls it twice a second), on flush() and at close(), which
+// alone may wait a moment for the lock.
 //
 // Values are text: integers as decimal ("-17"), booleans as "true"/"false". getInteger accepts
 // only an optional '-' and decimal digits that fit in an int; getBool accepts "true", "false" and
@@ -41,6 +47,7 @@
 // one cached prepared statement. One thread only, like the rest of the engine.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -91,8 +98,12 @@ public:
     // Stores TEXT as it is; for the host's `--set KEY=VALUE`, which does not know the key's type.
     void setText(std::string_view key, std::string_view text);
 
-    // Harmless: every write is already durable. Counted since the last open().
+    // Writes what waited for a lock, if the lock is gone; otherwise every write is already
+    // durable. Counted since the last open().
     void flush();
+    // Writes that found the file locked and wait, in order; retried by every write and by this.
+    std::size_t pendingWrites() const { return pending_.size(); }
+    void retryPendingWrites();
     int flushCount() const { return flushCount_; }
 
     // Every key and its stored text, sorted by key (byte order), for the host's --dump.
@@ -102,6 +113,10 @@ public:
 
     // False when values live only for the session.
     bool isPersistent() const { return db_ != nullptr; }
+    // Why the save that open() was asked for cannot be written this session, in plain words ("the
+    // folder ... cannot be written", "the disk ... is full"); empty when writes persist and for a
+    // store that was never opened onto a directory. A save that can still be read is loaded.
+    const std::string& saveProblem() const { return saveProblem_; }
     // The store file's path after open() (also when it fell back to memory), else empty.
     const std::string& filePath() const { return path_; }
     // Where the last open() moved a damaged store file, or empty.
@@ -135,17 +150,24 @@ private:
     Probe probe(std::string& reason);
     bool configure(std::string& reason);
     bool loadValues(std::string& reason);
+    bool loadReadOnly();
+    bool cannotSave(const std::string& plainReason);
     bool createFresh(std::string& reason);
     bool moveAside(std::string& reason);
     void closeDatabase();
     void store(std::string_view key, std::string text);
+    enum class WriteResult { Done, Locked, Failed };
+    WriteResult writeToFile(const std::string& key, const std::string& text);
+    bool writePending();
     const Entry* find(std::string_view key, const char* operation) const;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     std::map<std::string, Entry, std::less<>> values_;
+    std::deque<std::pair<std::string, std::string>> pending_;  // key, text: waiting for a lock
     std::string path_;
     std::string movedAside_;
+    std::string saveProblem_;
     int flushCount_ = 0;
 };
 
