@@ -172,7 +172,10 @@
     return kept === 'zh' || kept === 'en' ? kept : browserLanguage();
   }
 
-  const pack = packLanguage();
+  // The pack the page wants, and the one it got: offline, a pack never fetched is not at hand and
+  // the other one (kept from an earlier visit) stands in until the page is online again.
+  const wanted = packLanguage();
+  let pack = wanted;
 
   function reloadWhenSaved() {
     if (Module.spStoreIdle && !Module.spStoreIdle()) {
@@ -189,8 +192,12 @@
       writeStorage('sessionStorage', kReloadKey, null);
       return;
     }
-    // Once per language and tab: where the choice cannot be kept, the game shows its language
-    // with the pictures at hand (the other language's) rather than reloading for ever.
+    // Once per language and tab: where the choice cannot be kept, or its pack cannot be fetched,
+    // the game shows its language with the pictures at hand rather than reloading for ever.
+    if (tag === wanted) {
+      console.warn('language: the ' + tag + ' pictures could not be fetched; the others stand in');
+      return;
+    }
     if (readStorage('sessionStorage', kReloadKey) === tag || !writeStorage('sessionStorage', kReloadKey, tag)) {
       console.warn('language: the ' + tag + ' pictures are not loaded and the page cannot keep the choice');
       return;
@@ -219,7 +226,6 @@
     },
     spShowNote: showNote,
     spLanguage: languageChosen,
-    spPack: pack,
     spFirstFrame: () => {
       window.spFirstFrameTime = performance.now();
       loading.hidden = true;
@@ -227,14 +233,29 @@
     },
     onAbort: (what) => showNote('游戏无法运行：' + what),
   };
-  const packData = 'silentpetal-' + pack + '.data';
-  // The pack's loader comes through download() too, so that the offline copy has it.
-  Promise.all([download('silentpetal.data'), download(packData), download('resources-' + pack + '.js'),
-               downloadProgram()])
-    .then(([resources, packed, packLoader, code]) => {
+  // A language's pictures and their loader (fetched through download() too, so that the offline
+  // copy has it).
+  function downloadPack(language) {
+    return Promise.all([download('silentpetal-' + language + '.data'), download('resources-' + language + '.js')]);
+  }
+
+  function downloadWantedPack() {
+    return downloadPack(wanted).catch((error) => {
+      console.warn('language: the ' + wanted + ' pack is not at hand (' + error.message + '); trying the other');
+      pack = wanted === 'en' ? 'zh' : 'en';
+      for (const name of ['silentpetal-' + wanted + '.data', 'resources-' + wanted + '.js']) totals.delete(name);
+      return downloadPack(pack);
+    }).then((files) => {
+      Module.spPack = pack;  // for the tests
+      return files;
+    });
+  }
+
+  Promise.all([download('silentpetal.data'), downloadWantedPack(), downloadProgram()])
+    .then(([resources, [packed, packLoader], code]) => {
       program = code;
       // The packages' loaders take the bytes already here instead of fetching them.
-      const preloaded = { 'silentpetal.data': resources, [packData]: packed };
+      const preloaded = { 'silentpetal.data': resources, ['silentpetal-' + pack + '.data']: packed };
       Module.getPreloadedPackage = (name) => preloaded[name] ? preloaded[name].buffer : null;
       progress(1, '正在启动…');
       const packScript = URL.createObjectURL(new Blob([packLoader], { type: 'text/javascript' }));

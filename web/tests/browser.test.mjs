@@ -357,6 +357,32 @@ describe('the page in a browser', () => {
     await context.close();
   });
 
+  test('offline, a language whose pack was never fetched shows with the kept pictures until the page is online',
+       async () => {
+    const { context, page } = await openPage(desktop);
+    await waitForClass(page, 'Menu');
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    let loads = 0;
+    page.on('load', () => ++loads);
+    await context.setOffline(true);
+    await tapUntilShown(page, kSettingsButton, 'XSetLayer');
+    await waitForFrames(page, (await page.evaluate(() => Module._sp_web_frames())) + 60);
+    const reloaded = page.waitForEvent('load');
+    await tapDesign(page, kEnglishPlaque);
+    await reloaded;
+    await waitForClass(page, 'Menu');
+    await waitForFrames(page, (await page.evaluate(() => Module._sp_web_frames())) + 240);
+    assert.equal(loads, 1, 'one reload, no more');
+    assert.equal(await page.evaluate(() => Module.spPack), 'zh', 'the Chinese pictures stand in');
+    assert.equal((await storeKeys(page)).LANGUAGE, 'en');
+    assert.deepEqual(await exitQuestion(page), [kExitQuestion.en]);
+    await context.setOffline(false);
+    await page.reload();
+    await waitForClass(page, 'Menu');
+    assert.equal(await page.evaluate(() => Module.spPack), 'en', 'online again, the English pictures come');
+    await context.close();
+  });
+
   test('a new build replaces the offline copy', async () => {
     // A copy of the site whose build name changes in between, as a rebuild with other files does.
     const copy = path.join(scratch, 'site');
