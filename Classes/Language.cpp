@@ -1,6 +1,7 @@
 #include "Language.h"
 
 #include <string>
+#include <utility>
 
 #include "Texts.h"
 #include "engine/files.h"
@@ -14,6 +15,15 @@ namespace {
 Language& shown() {
     static Language language = Language::Chinese;
     return language;
+}
+
+ChosenListener& chosenListener() {
+    static ChosenListener listener;
+    return listener;
+}
+
+void tellChosen(Language language) {
+    if (chosenListener()) chosenListener()(language);
 }
 
 // The folder of the English pictures; Chinese pictures are the resource root's own.
@@ -45,6 +55,7 @@ void show(Language language) {
 void choose(Language language) {
     engine::KeyValueStore::shared().setText(kStoreKey, code(language));
     show(language);
+    tellChosen(language);
 }
 
 Language showAtLaunch(std::string_view preferred) {
@@ -59,7 +70,10 @@ Language showAtLaunch(std::string_view preferred) {
         language = *hinted;
     }
     show(language);
+    tellChosen(language);
     return language;
 }
+
+void setChosenListener(ChosenListener listener) { chosenListener() = std::move(listener); }
 
 }  // namespace Languages

@@ -5,6 +5,7 @@
 // browser's language), else Chinese.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -31,5 +32,10 @@ void choose(Language language);
 // At launch: the stored choice, else PREFERRED (a host's hint, may be empty), else Chinese. A stored
 // value that names no language is logged and ignored. Returns the language shown.
 Language showAtLaunch(std::string_view preferred);
+
+// Told the language each time it is settled: at launch and when the player chooses one (a web page
+// keeps only one language's pictures and must fetch the other's). One listener; an empty one stops.
+using ChosenListener = std::function<void(Language)>;
+void setChosenListener(ChosenListener listener);
 
 }  // namespace Languages

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "Language.h"
 #include "dump.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -80,6 +81,12 @@ private:
 
 PageLoop* page = nullptr;
 
+// The page fetched one language's pictures; it fetches the other's (reloading) when the game
+// settles on that one at launch or the player chooses it.
+void tellPageLanguage(Language language) {
+    EM_ASM({ if (Module.spLanguage) Module.spLanguage(UTF8ToString($0)); }, Languages::code(language));
+}
+
 void runPageFrame() { page->frame(); }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
@@ -142,6 +149,7 @@ int main() {
     char* language = reinterpret_cast<char*>(EM_ASM_INT({ return allocateUTF8(navigator.language || ""); }));
     AppDelegate::setPreferredLanguage(language ? language : "");
     std::free(language);
+    Languages::setChosenListener(tellPageLanguage);
     if (web::storeAvailable())
         options.saveDir = web::kSaveDirectory;
     else

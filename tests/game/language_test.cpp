@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Language.h"
 #include "Texts.h"
@@ -23,6 +24,7 @@ protected:
         Texts::reload();
     }
     void TearDown() override {
+        Languages::setChosenListener({});
         Languages::show(Language::Chinese);
         engine::KeyValueStore::shared().close();
     }
@@ -72,6 +74,24 @@ TEST_F(LanguageTest, AtLaunchTheStoredChoiceBeatsThePreferredLanguage) {
             EXPECT_FALSE(engine::capturedLog().empty());
         }
     }
+}
+
+TEST_F(LanguageTest, TheListenerHearsTheLaunchLanguageAndEveryChoiceButNotAMereShow) {
+    std::vector<Language> heard;
+    Languages::setChosenListener([&heard](Language language) { heard.push_back(language); });
+    engine::KeyValueStore::shared().setText("LANGUAGE", "en");
+    Languages::showAtLaunch("zh-CN");
+    Languages::show(Language::Chinese);  // not a choice: nothing to tell
+    Languages::choose(Language::Chinese);
+    EXPECT_EQ(heard, (std::vector<Language>{Language::English, Language::Chinese}));
+    // the choice is in the store by the time the listener hears of it
+    Languages::setChosenListener([](Language language) {
+        EXPECT_EQ(engine::KeyValueStore::shared().getText("LANGUAGE"), Languages::code(language));
+    });
+    Languages::choose(Language::English);
+    Languages::setChosenListener({});
+    Languages::choose(Language::Chinese);  // no listener: no call
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 TEST_F(LanguageTest, EveryTextTheGameShowsIsInTheTableInBothLanguages) {

@@ -65,7 +65,7 @@
     navigator.serviceWorker.register('sw.js').catch((error) => console.warn('offline copy unavailable:', error));
   }
 
-  // The two large files are fetched here, with progress, and kept in this build's offline cache as
+  // The large files are fetched here, with progress, and kept in this build's offline cache as
   // they arrive (the service worker then only adds the small ones), so a first visit downloads
   // each file once. The program's code travels gzip-compressed (a third of its size) and is unpacked
   // here, so any static file host will do; without DecompressionStream the plain file is fetched.
@@ -137,6 +137,76 @@
     });
   }
 
+  // The pictures of one language travel in a pack of their own; the page fetches the pack of the
+  // language the game will show: the one it showed last time here, else the browser's. When the
+  // game settles on the other (a choice stored in the save, or the player's in the settings), the
+  // page reloads once, after the save is written, to fetch that pack instead.
+  const kLanguageKey = 'silentpetal-language';
+  const kReloadKey = 'silentpetal-reloaded-for';
+
+  function readStorage(storage, key) {
+    try {
+      return window[storage].getItem(key);
+    } catch (error) {
+      return null;  // storage refused (some private modes)
+    }
+  }
+
+  function writeStorage(storage, key, value) {
+    try {
+      if (value === null) window[storage].removeItem(key);
+      else window[storage].setItem(key, value);
+      return true;
+    } catch (error) {
+      return false;
+    }
+  }
+
+  // As the game reads a language tag: its primary subtag decides ("en-GB" is English).
+  function browserLanguage() {
+    return (navigator.language || '').split(/[-_]/)[0].toLowerCase() === 'en' ? 'en' : 'zh';
+  }
+
+  function packLanguage() {
+    const kept = readStorage('localStorage', kLanguageKey);
+    return kept === 'zh' || kept === 'en' ? kept : browserLanguage();
+  }
+
+  // The pack the page wants, and the one it got: offline, a pack never fetched is not at hand and
+  // the other one (kept from an earlier visit) stands in until the page is online again.
+  const wanted = packLanguage();
+  let pack = wanted;
+
+  function reloadWhenSaved() {
+    if (Module.spStoreIdle && !Module.spStoreIdle()) {
+      setTimeout(reloadWhenSaved, 50);
+      return;
+    }
+    location.reload();
+  }
+
+  // Called by the game with "zh" or "en" at launch and whenever the player chooses a language.
+  function languageChosen(tag) {
+    writeStorage('localStorage', kLanguageKey, tag);
+    if (tag === pack) {
+      writeStorage('sessionStorage', kReloadKey, null);
+      return;
+    }
+    // Once per language and tab: where the choice cannot be kept, or its pack cannot be fetched,
+    // the game shows its language with the pictures at hand rather than reloading for ever.
+    if (tag === wanted) {
+      console.warn('language: the ' + tag + ' pictures could not be fetched; the others stand in');
+      return;
+    }
+    if (readStorage('sessionStorage', kReloadKey) === tag || !writeStorage('sessionStorage', kReloadKey, tag)) {
+      console.warn('language: the ' + tag + ' pictures are not loaded and the page cannot keep the choice');
+      return;
+    }
+    loading.hidden = false;
+    progress(1, tag === 'en' ? 'Switching to English…' : '正在切换到中文…');
+    reloadWhenSaved();
+  }
+
   let program = null;
   window.Module = {
     canvas: canvas,
@@ -155,6 +225,7 @@
       if (text) progress(1, '正在启动…');
     },
     spShowNote: showNote,
+    spLanguage: languageChosen,
     spFirstFrame: () => {
       window.spFirstFrameTime = performance.now();
       loading.hidden = true;
@@ -162,13 +233,33 @@
     },
     onAbort: (what) => showNote('游戏无法运行：' + what),
   };
-  Promise.all([download('silentpetal.data'), downloadProgram()])
-    .then(([resources, code]) => {
+  // A language's pictures and their loader (fetched through download() too, so that the offline
+  // copy has it).
+  function downloadPack(language) {
+    return Promise.all([download('silentpetal-' + language + '.data'), download('resources-' + language + '.js')]);
+  }
+
+  function downloadWantedPack() {
+    return downloadPack(wanted).catch((error) => {
+      console.warn('language: the ' + wanted + ' pack is not at hand (' + error.message + '); trying the other');
+      pack = wanted === 'en' ? 'zh' : 'en';
+      for (const name of ['silentpetal-' + wanted + '.data', 'resources-' + wanted + '.js']) totals.delete(name);
+      return downloadPack(pack);
+    }).then((files) => {
+      Module.spPack = pack;  // for the tests
+      return files;
+    });
+  }
+
+  Promise.all([download('silentpetal.data'), downloadWantedPack(), downloadProgram()])
+    .then(([resources, [packed, packLoader], code]) => {
       program = code;
-      // The packaged resources' loader takes the bytes already here instead of fetching them.
-      Module.getPreloadedPackage = () => resources.buffer;
+      // The packages' loaders take the bytes already here instead of fetching them.
+      const preloaded = { 'silentpetal.data': resources, ['silentpetal-' + pack + '.data']: packed };
+      Module.getPreloadedPackage = (name) => preloaded[name] ? preloaded[name].buffer : null;
       progress(1, '正在启动…');
-      return loadScript('resources.js').then(() => loadScript('silentpetal.js'));
+      const packScript = URL.createObjectURL(new Blob([packLoader], { type: 'text/javascript' }));
+      return loadScript('resources.js').then(() => loadScript(packScript)).then(() => loadScript('silentpetal.js'));
     })
     .catch((error) => {
       loadingText.textContent = '载入失败：' + error.message;

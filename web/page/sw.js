@@ -1,5 +1,6 @@
-// The offline copy: every file of this build, cached when the page first runs (the page itself has
-// put the large ones in already). The cache's name carries a hash of the files, so a new build
+// The offline copy: every file of this build but the language packs, cached when the page first
+// runs (the page itself has put the large ones in already, and the pack it fetched: a visit needs
+// one language's pictures only; the other pack is kept once fetched, below). The cache's name carries a hash of the files, so a new build
 // installs a new cache and drops the old one.
 'use strict';
 const CACHE = 'silentpetal-@CONTENT_HASH@';

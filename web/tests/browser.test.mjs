@@ -26,6 +26,11 @@ const kStartGame = { x: 400, y: 95 };  // "开始游戏" on the menu
 const kBuyDarts = { x: 317, y: 280 };  // the shop's buy button
 const kShopStart = { x: 690, y: 80 };  // the shop's start button, which closes it
 const kLevel1Hero = { x: 258, y: 145 };  // the ninja at the start of level 1: a tap on her starts the clock
+const kSettingsButton = { x: 56, y: 37 };  // the menu's settings button, once its bar has rolled out
+const kChinesePlaque = { x: 330, y: 378 };  // the settings pop-up's languages
+const kEnglishPlaque = { x: 470, y: 378 };
+// The menu's exit question, in each language.
+const kExitQuestion = { zh: '是否确定退出?', en: 'Quit the game?' };
 
 let server;
 let browser;
@@ -64,6 +69,38 @@ async function waitForClass(page, name, timeout = 15000) {
   assert.fail(`no ${name} on the screen within ${timeout} ms`);
 }
 
+async function tapDesign(page, point) {
+  const at = await pagePoint(page, point.x, point.y);
+  await page.mouse.click(at.x, at.y);
+}
+
+// Taps POINT until a node of class NAME is on the screen (the menu's bar rolls out in real time).
+async function tapUntilShown(page, point, name) {
+  for (let attempt = 0; attempt < 20; ++attempt) {
+    await tapDesign(page, point);
+    await waitForFrames(page, (await page.evaluate(() => Module._sp_web_frames())) + 20);
+    if (nodeClasses(await dump(page)).has(name)) return;
+  }
+  assert.fail(`no ${name} after tapping ${point.x}, ${point.y}`);
+}
+
+// The texts of the menu's exit question, asked with the back key (they show once its scroll is open).
+async function exitQuestion(page, timeout = 15000) {
+  await page.goBack();
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const texts = [];
+    const walk = (node, inQuestion) => {
+      const here = inQuestion || node.class === 'TuichuK';
+      if (here && typeof node.text === 'string') texts.push(node.text);
+      for (const child of node.children || []) walk(child, here);
+    };
+    walk((await dump(page)).nodes, false);
+    if (texts.length > 0 || Date.now() > deadline) return texts;
+    await page.waitForTimeout(100);
+  }
+}
+
 function compareShots(a, b) {
   const [share, spread] = execFileSync('/usr/bin/python3', [path.join(repoRoot, 'web/tests/compare_shots.py'), a, b],
                                        { encoding: 'utf8' }).trim().split(' ').map(Number);
@@ -71,32 +108,109 @@ function compareShots(a, b) {
 }
 
 describe('the page in a browser', () => {
-  test('the first visit downloads the page within budget and draws the menu as the native build does', async () => {
-    fs.rmSync(downloads, { force: true });
+  // A first visit in either language: the common files and that language's pack only, within budget,
+  // and the game in that language (its menu as the native program draws it in that language).
+  const firstVisits = [
+    { language: 'Chinese', context: desktop, pack: 'zh', other: 'en', native: [], shot: 'menu-desktop.png' },
+    { language: 'English', context: { ...desktop, locale: 'en-US' }, pack: 'en', other: 'zh', native: ['--lang', 'en'],
+      shot: 'menu-desktop-en.png' },
+  ];
+  for (const visit of firstVisits) {
+    test(`the first visit in ${visit.language} downloads the page within budget and draws the menu as the ` +
+         'native build does', async () => {
+      fs.rmSync(downloads, { force: true });
+      const { context, page } = await openPage(visit.context);
+      await waitForClass(page, 'Menu');
+      assert.equal(await page.locator('#fullscreen').isVisible(), false, 'no fullscreen button with a mouse');
+      const menuAt = await page.evaluate(() => performance.now());
+      console.log(`${visit.language}: first frame ${Math.round(await page.evaluate(() => window.spFirstFrameTime))} ms, ` +
+                  `menu on screen by ${Math.round(menuAt)} ms after opening`);
+      // The offline copy is part of the first visit's download.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await waitForFrames(page, 240);
+      const web = path.join(shots, visit.shot);
+      await page.locator('#canvas').screenshot({ path: web });
+      const native = path.join(scratch, 'native-' + visit.shot);
+      runNative(['--headless', ...visit.native, '--frames', '240', '--screenshot', native]);
+      const { share, spread } = compareShots(web, native);
+      console.log(`${visit.language} menu: ${(share * 100).toFixed(2)}% of pixels differ clearly from the native frame`);
+      assert.ok(spread > 20, `the menu is not blank (brightness spread ${spread})`);
+      // Only the drifting petals (random) and the frame's real timing may differ.
+      assert.ok(share < 0.03, `menu differs from the native frame in ${share * 100}% of its pixels`);
+      assert.deepEqual(await exitQuestion(page), [kExitQuestion[visit.pack]]);
+
+      const lines = fs.readFileSync(downloads, 'utf8').trim().split('\n');
+      const total = lines.reduce((sum, line) => sum + Number(line.split(' ').pop()), 0);
+      console.log(`${visit.language} first visit: ${total} bytes in ${lines.length} file bodies`);
+      assert.ok(total <= kDownloadBudget, `the first visit fetched ${total} bytes`);
+      const fetched = lines.map((line) => line.split(' ')[0]);
+      for (const file of [`silentpetal-${visit.pack}.data`, `resources-${visit.pack}.js`, 'silentpetal.data']) {
+        assert.ok(fetched.includes('/' + file), `${file} fetched`);
+      }
+      for (const file of [`silentpetal-${visit.other}.data`, `resources-${visit.other}.js`]) {
+        assert.ok(!fetched.includes('/' + file), `${file} not fetched`);
+      }
+      await context.close();
+    });
+  }
+
+  test('choosing the other language in the settings reloads the page into that language\'s pictures', async () => {
     const { context, page } = await openPage(desktop);
     await waitForClass(page, 'Menu');
-    assert.equal(await page.locator('#fullscreen').isVisible(), false, 'no fullscreen button with a mouse');
-    const menuAt = await page.evaluate(() => performance.now());
-    console.log(`first frame ${Math.round(await page.evaluate(() => window.spFirstFrameTime))} ms, ` +
-                `menu on screen by ${Math.round(menuAt)} ms after opening`);
-    // The offline copy is part of the first visit's download.
+    await waitForFrames(page, 2);
     await page.evaluate(() => navigator.serviceWorker.ready);
-    await waitForFrames(page, 240);
-    const web = path.join(shots, 'menu-desktop.png');
-    await page.locator('#canvas').screenshot({ path: web });
-    const native = path.join(scratch, 'menu-native.png');
-    runNative(['--headless', '--frames', '240', '--screenshot', native]);
-    const { share, spread } = compareShots(web, native);
-    console.log(`menu: ${(share * 100).toFixed(2)}% of pixels differ clearly from the native frame`);
-    assert.ok(spread > 20, `the menu is not blank (brightness spread ${spread})`);
-    // Only the drifting petals (random) and the frame's real timing may differ.
-    assert.ok(share < 0.03, `menu differs from the native frame in ${share * 100}% of its pixels`);
-
-    const lines = fs.readFileSync(downloads, 'utf8').trim().split('\n');
-    const total = lines.reduce((sum, line) => sum + Number(line.split(' ').pop()), 0);
-    console.log(`first visit: ${total} bytes in ${lines.length} file bodies`);
-    assert.ok(total <= kDownloadBudget, `the first visit fetched ${total} bytes`);
+    for (const step of [{ plaque: kEnglishPlaque, pack: 'en', other: 'zh' },
+                        { plaque: kChinesePlaque, pack: 'zh', other: 'en' }]) {
+      await tapUntilShown(page, kSettingsButton, 'XSetLayer');
+      await waitForFrames(page, (await page.evaluate(() => Module._sp_web_frames())) + 60);  // the scroll unrolls
+      const reloaded = page.waitForEvent('load');
+      await tapDesign(page, step.plaque);
+      await reloaded;
+      await waitForClass(page, 'Menu');
+      assert.equal(await page.evaluate(() => Module.spPack), step.pack, 'the page fetched the chosen pack');
+      assert.equal((await storeKeys(page)).LANGUAGE, step.pack, 'the choice was saved before the reload');
+      const fetched = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name));
+      assert.ok(fetched.some((name) => name.endsWith(`/silentpetal-${step.pack}.data`)));
+      assert.ok(!fetched.some((name) => name.endsWith(`/silentpetal-${step.other}.data`)));
+      await waitForFrames(page, 240);
+      assert.deepEqual(await exitQuestion(page), [kExitQuestion[step.pack]]);
+      await page.keyboard.press('Escape');  // nothing answers but the question's buttons; a fresh page follows
+      await page.reload();
+      await waitForClass(page, 'Menu');
+      assert.equal(await page.evaluate(() => Module.spPack), step.pack, 'the page keeps the language');
+    }
     await context.close();
+  });
+
+  test('a stored choice the page did not expect reloads it once into that language, and never more', async () => {
+    // The save says Chinese, the browser English: one reload fetches the Chinese pack. Where the
+    // page cannot keep the choice, the second load gives up instead of reloading again.
+    const cases = [
+      { name: 'the page keeps the choice', broken: false, loads: 2, pack: 'zh' },
+      { name: 'the page cannot keep it', broken: true, loads: 2, pack: 'en' },
+    ];
+    for (const c of cases) {
+      const context = await browser.newContext({ ...desktop, locale: 'en-US' });
+      if (c.broken) {
+        await context.addInitScript(() => Object.defineProperty(window, 'localStorage', {
+          get() { throw new Error('refused'); },
+        }));
+      }
+      const page = await context.newPage();
+      let loads = 0;
+      page.on('load', () => ++loads);
+      await page.goto(server.url + '?set=LANGUAGE%3Dzh');
+      const deadline = Date.now() + 30000;
+      while (loads < c.loads && Date.now() < deadline) await page.waitForTimeout(50);
+      await waitForFrames(page, 120);
+      assert.equal(loads, c.loads, c.name);
+      assert.equal(await page.evaluate(() => Module.spPack), c.pack, c.name);
+      assert.equal((await storeKeys(page)).LANGUAGE, 'zh', c.name);
+      await waitForClass(page, 'Menu');
+      await waitForFrames(page, (await page.evaluate(() => Module._sp_web_frames())) + 120);
+      assert.deepEqual(await exitQuestion(page), [kExitQuestion.zh], c.name);
+      await context.close();
+    }
   });
 
   test('a touch on the start button of a phone-sized screen reaches the comic', async () => {
@@ -240,6 +354,32 @@ describe('the page in a browser', () => {
     await waitForFrames(page, 30);
     const cacheNames = await page.evaluate(() => caches.keys());
     assert.equal(cacheNames.filter((name) => name.startsWith('silentpetal-')).length, 1);
+    await context.close();
+  });
+
+  test('offline, a language whose pack was never fetched shows with the kept pictures until the page is online',
+       async () => {
+    const { context, page } = await openPage(desktop);
+    await waitForClass(page, 'Menu');
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    let loads = 0;
+    page.on('load', () => ++loads);
+    await context.setOffline(true);
+    await tapUntilShown(page, kSettingsButton, 'XSetLayer');
+    await waitForFrames(page, (await page.evaluate(() => Module._sp_web_frames())) + 60);
+    const reloaded = page.waitForEvent('load');
+    await tapDesign(page, kEnglishPlaque);
+    await reloaded;
+    await waitForClass(page, 'Menu');
+    await waitForFrames(page, (await page.evaluate(() => Module._sp_web_frames())) + 240);
+    assert.equal(loads, 1, 'one reload, no more');
+    assert.equal(await page.evaluate(() => Module.spPack), 'zh', 'the Chinese pictures stand in');
+    assert.equal((await storeKeys(page)).LANGUAGE, 'en');
+    assert.deepEqual(await exitQuestion(page), [kExitQuestion.en]);
+    await context.setOffline(false);
+    await page.reload();
+    await waitForClass(page, 'Menu');
+    assert.equal(await page.evaluate(() => Module.spPack), 'en', 'online again, the English pictures come');
     await context.close();
   });
 
