@@ -240,6 +240,15 @@ describe('the page in a browser', () => {
       assert.ok(Math.abs(t.x - [150, 650][i]) < 2 && Math.abs(t.y - 300) < 2, `finger ${t.id} at ${t.x}, ${t.y}`);
     });
 
+    // Both fingers may lift in one frame or in two: wait until the game has seen both go, and
+    // look at the tap's own input only.
+    const lifted = (inputs) => new Set(inputs.filter((input) => input.source === 'finger' && input.event === 'ended')
+                                             .flatMap((input) => input.touches.map((t) => t.id)));
+    for (let tries = 0; lifted((await dump(page)).input).size < 2; ++tries) {
+      assert.ok(tries < 100, 'both fingers lift');
+      await page.waitForTimeout(50);
+    }
+    const before = (await dump(page)).input.length;
     const at = await pagePoint(page, kStartGame.x, kStartGame.y);
     await page.touchscreen.tap(at.x, at.y);
     await waitForClass(page, 'CGLayer');
@@ -248,7 +257,8 @@ describe('the page in a browser', () => {
                  'running');
     await page.waitForTimeout(1500);
     await page.screenshot({ path: path.join(shots, 'comic-phone.png') });
-    const taps = (await dump(page)).input.filter((input) => input.source === 'finger' && input.touches.length === 1);
+    const taps = (await dump(page)).input.slice(before)
+      .filter((input) => input.source === 'finger' && input.touches.length === 1);
     assert.deepEqual(taps.map((input) => input.event), ['began', 'ended'], 'the tap came as one finger');
     await context.close();
   });
