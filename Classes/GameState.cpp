@@ -4,6 +4,7 @@
 #include "Data.h"
 #include "GuardVision.h"
 #include "HazardDoors.h"
+#include "SkillKeys.h"
 #include "engine/dump_hooks.h"
 #include "engine/steering.h"
 
@@ -56,8 +57,7 @@ void resetProgramState() {
     GuardVision::tutorialSightingPending = true;
     // No key held or skill press queued from before the launch.
     engine::setSteeringKeys({});
-    while (engine::takeSkillKey() != 0) {
-    }
+    SkillKeys::clear();
 }
 
 void resetLevelState(const Data& data) {

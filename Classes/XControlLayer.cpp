@@ -4,6 +4,7 @@
 #include "DesktopTexts.h"
 #include "KeyTaps.h"
 #include "PauseLayer.h"
+#include "SkillKeys.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -128,7 +129,7 @@ void XControlLayer::onEnter() {
 
 void XControlLayer::followSkillKeys(float) {
     constexpr int kFirstKeyTouchId = 90;  // clear of the mouse (0) and the fingers (1, 2, ...)
-    while (const int number = engine::takeSkillKey()) {
+    while (const int number = SkillKeys::take()) {
         engine::Sprite* const buttons[] = {canyingBtn, yinshenBtn, hudunBtn, feibiaoBtn, bishaBtn};
         engine::Sprite* button = buttons[number - 1];
         if (!button || !isTouchEnabled()) continue;

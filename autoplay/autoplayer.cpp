@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SkillKeys.h"
 #include "engine/runtime.h"
 #include "engine/steering.h"
 
@@ -224,7 +225,7 @@ bool Autoplayer::chooseGoal(const ThreatMap& threats, std::vector<Tile>& goals, 
 
 void Autoplayer::pressSkill(int number) {
     if (frame_ < nextSkillFrame_) return;
-    engine::pressSkillKey(number);
+    SkillKeys::press(number);
     nextSkillFrame_ = frame_ + kSkillCooldown;
     // The button's tap also reaches the joystick, which can end the keys' steering while they
     // stay held: let go of the keys for a moment so that pressing them again counts.

@@ -12,6 +12,7 @@
 
 #include "Data.h"
 #include "PauseLayer.h"
+#include "SkillKeys.h"
 #include "XControlLayer.h"
 #include "engine/steering.h"
 #include "engine/audio.h"
@@ -423,7 +424,7 @@ TEST_F(ControlLayerTest, NumberKeysTapTheSkillButtons) {
     const char* const operations[] = {"playCanying", "playYinshen", "playHudun", "prePlayFeibiao", "playBisha"};
     for (int key = 1; key <= 5; ++key) {
         delegate_.calls.clear();
-        engine::pressSkillKey(key);
+        SkillKeys::press(key);
         runtime_.stepFrames(2);  // taken in one frame, dispatched in the next
         EXPECT_NE(std::find(delegate_.calls.begin(), delegate_.calls.end(), operations[key - 1]),
                   delegate_.calls.end())
@@ -431,7 +432,7 @@ TEST_F(ControlLayerTest, NumberKeysTapTheSkillButtons) {
     }
     controls->canyingBtn->setOpacity(100);
     delegate_.calls.clear();
-    engine::pressSkillKey(1);
+    SkillKeys::press(1);
     runtime_.stepFrames(2);
     EXPECT_EQ(std::find(delegate_.calls.begin(), delegate_.calls.end(), "playCanying"), delegate_.calls.end());
 }
