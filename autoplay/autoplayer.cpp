@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SkillKeys.h"
+#include "app/SkillKeys.h"
 #include "engine/runtime.h"
 #include "engine/steering.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "AppDelegate.h"
-#include "Data.h"
+#include "app/AppDelegate.h"
+#include "state/Data.h"
 #include "engine/audio.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "ActionManager.h"
-#include "AwardsLayer.h"
-#include "Baobiao.h"
-#include "Game.h"
-#include "Jiguang.h"
-#include "ShopLayer.h"
-#include "Texts.h"
-#include "XControlLayer.h"
+#include "animation/ActionManager.h"
+#include "screens/AwardsLayer.h"
+#include "opponents/Baobiao.h"
+#include "level/Game.h"
+#include "hazards/Jiguang.h"
+#include "screens/ShopLayer.h"
+#include "app/Texts.h"
+#include "controls/XControlLayer.h"
 #include "engine/label.h"
 #include "engine/label_atlas.h"
 #include "engine/scene.h"

@@ -5,8 +5,8 @@
 #include <random>
 #include <string_view>
 
-#include "AppDelegate.h"
-#include "SkillKeys.h"
+#include "app/AppDelegate.h"
+#include "app/SkillKeys.h"
 #include "dump.h"
 #include "record.h"
 #include "engine/director.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "dump.h"
 #include "engine/audio.h"
 #include "engine/director.h"
