@@ -1,4 +1,5 @@
 #include "level_view.h"
+#include "level/LevelTags.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +28,7 @@ using engine::Node;
 using engine::Point;
 using engine::Rect;
 
-constexpr int kTagLevelScene = 1000;
-constexpr int kTagGame = 1010;
+using enum LevelTags::Tag;
 
 bool propertyTrue(const engine::TmxProperties* props, const char* key) {
     if (!props) return false;

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "level/LevelTags.h"
 
 #include "state/Data.h"
 #include "level/Game.h"
@@ -22,11 +23,6 @@ std::string& preferredTag() {
     static std::string* tag = new std::string;
     return *tag;
 }
-
-// Tags of the level scene, its Game layer and the control layer.
-constexpr int kLevelSceneTag = 1000;
-constexpr int kGameLayerTag = 1010;
-constexpr int kControlLayerTag = 2020;
 
 // The logo, or the loading scene of the level or tutorial stage the host asked for, entered with
 // the record the main menu would have loaded.
@@ -77,12 +73,12 @@ void AppDelegate::didEnterBackground() {
     engine::Audio::instance().pauseMusic();
     engine::Audio::instance().pauseAllEffects();
     engine::Scene* running = director.runningScene();
-    if (running && running->tag() == kLevelSceneTag) {
+    if (running && running->tag() == LevelTags::kTagLevelScene) {
         // The level pauses itself through its control layer (which opens the pause layer), unless
         // it is paused already.
-        auto* game = dynamic_cast<Game*>(running->childByTag(kGameLayerTag));
+        auto* game = dynamic_cast<Game*>(running->childByTag(LevelTags::kTagGame));
         if (game && !game->mIsPause) {
-            if (auto* controls = dynamic_cast<XControlLayer*>(game->childByTag(kControlLayerTag))) controls->pauseGame();
+            if (auto* controls = dynamic_cast<XControlLayer*>(game->childByTag(LevelTags::kTagControlLayer))) controls->pauseGame();
         }
     }
 }
@@ -91,7 +87,7 @@ void AppDelegate::willEnterForeground() {
     engine::Director& director = engine::Director::instance();
     director.startAnimation();
     engine::Scene* running = director.runningScene();
-    if (running && running->tag() == kLevelSceneTag) return;  // stays paused until the player resumes
+    if (running && running->tag() == LevelTags::kTagLevelScene) return;  // stays paused until the player resumes
     engine::Audio::instance().resumeMusic();
     engine::Audio::instance().resumeAllEffects();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "level/LevelTags.h"
 #include "state/Data.h"
 #include "state/GameState.h"
 #include "opponents/GuardSquad.h"
@@ -140,7 +141,7 @@ ActionManager* addLevelDoor(engine::TmxMapNode* map, std::vector<Point>& doorPoi
         engine::log("Hazards: taijie.ani could not be made; the level has no exit");
         return nullptr;
     }
-    map->addChild(door, 1, kTagExitDoor);
+    map->addChild(door, 1, LevelTags::kTagDoor);
     map->reorderChild(door, 0);
     door->setVisible(false);
     door->setPosition(-200, -200);
@@ -158,7 +159,7 @@ int addLevelCsdoor(engine::TmxMapNode* map) {
             engine::log("Hazards: csz.ani could not be made; teleport door %d is missing", i);
             continue;
         }
-        map->addChild(door, 0, 1000 + i);
+        map->addChild(door, 0, LevelTags::kTagCsdoor1 + i - 1);
         door->setPosition(objectPoint(*map, objectName("men", i), true));
         door->setVisible(false);
         ++made;
@@ -172,10 +173,10 @@ HazardEvent checkLevelCsdoor(engine::TmxMapNode* map, ActionManager* ninja, int&
     const Point at = ninja->position();
     int door = 0;
     int action = 0;
-    if (insideWindow(at, map->childByTag(kTagTeleportDoor1))) {
+    if (insideWindow(at, map->childByTag(LevelTags::kTagCsdoor1))) {
         door = 1;
         action = kActionFromDoor1;
-    } else if (insideWindow(at, map->childByTag(kTagTeleportDoor2))) {
+    } else if (insideWindow(at, map->childByTag(LevelTags::kTagCsdoor2))) {
         door = 2;
         action = kActionFromDoor2;
     } else {
@@ -206,10 +207,10 @@ void completeTeleport(engine::TmxMapNode* map, ActionManager* ninja, int& chuans
         engine::KeyValueStore& store = engine::KeyValueStore::shared();
         if (store.getBool("CSJIAOXUE", true)) {
             store.setBool("CSJIAOXUE", false);
-            map->removeChildByTag(kTagTeleportHint);
+            map->removeChildByTag(LevelTags::kTagCszArrow);
         }
     }
-    const engine::Node* exit = map->childByTag(from == 1 ? kTagTeleportDoor2 : kTagTeleportDoor1);
+    const engine::Node* exit = map->childByTag(from == 1 ? LevelTags::kTagCsdoor2 : LevelTags::kTagCsdoor1);
     ninja->setOpcity(255);
     ninja->stopAllActions();
     ninja->playActionIndex(from == 1 ? kActionFromDoor1 : kActionFromDoor2, 1);

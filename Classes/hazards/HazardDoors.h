@@ -12,11 +12,6 @@
 #include "engine/ref.h"
 #include "engine/tmx_node.h"
 
-// Map tags used here.
-constexpr int kTagExitDoor = 777;
-constexpr int kTagTeleportDoor1 = 1001;
-constexpr int kTagTeleportDoor2 = 1002;
-constexpr int kTagTeleportHint = 5011;
 
 // Cameras see this far (strictly less) in the sector of their direction.
 constexpr float kCameraRange = 130;
@@ -51,12 +46,12 @@ HazardEvent checkLevelJiankong(const engine::RefVector<ActionManager>& cameras, 
 // --- Exit ------------------------------------------------------------------------------------------
 
 // Game::addDoor: the integer points of "jing1" and "jing2" appended to `doorPoints`, and the hidden
-// exit figure "taijie.ani" at (-200, -200), map z 0, tag 777. The figure, or null.
+// exit figure "taijie.ani" at (-200, -200), map z 0, tag kTagDoor. The figure, or null.
 ActionManager* addLevelDoor(engine::TmxMapNode* map, std::vector<engine::Point>& doorPoints);
 
 // --- Teleport doors ----------------------------------------------------------------------------
 
-// Game::addCsdoor: the hidden doors "csz.ani" at "men1" and "men2" (map z 0, tags 1001, 1002).
+// Game::addCsdoor: the hidden doors "csz.ani" at "men1" and "men2" (map z 0, tags kTagCsdoor1, kTagCsdoor2).
 // Returns how many were made.
 int addLevelCsdoor(engine::TmxMapNode* map);
 // Game::checkCsdoor: with cszCanuse, her point inside a door's window starts the transit: the
@@ -66,7 +61,7 @@ int addLevelCsdoor(engine::TmxMapNode* map);
 HazardEvent checkLevelCsdoor(engine::TmxMapNode* map, ActionManager* ninja, int& chuansongDoor,
                              std::function<void()> arrive);
 // Game::chuansongPlayer: she comes out of the other door; the first use of door 1 retires the
-// "CSJIAOXUE" hint and its arrow (map child 5011).
+// "CSJIAOXUE" hint and its arrow (map child kTagCszArrow).
 void completeTeleport(engine::TmxMapNode* map, ActionManager* ninja, int& chuansongDoor);
 // A death (or a time-out) during the transit: the state goes with it. ischuansong clears, her
 // opacity returns, the door number is 0 and the unused teleport is available again, so a revive

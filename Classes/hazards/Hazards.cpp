@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "level/LevelTags.h"
 #include "opponents/Biao.h"
 #include "opponents/BossDart.h"
 #include "state/Data.h"
@@ -21,11 +22,7 @@ namespace {
 
 using engine::Point;
 
-constexpr int kTagNinja = 666;
-constexpr int kTagDeathOverlay = 5009;
-constexpr int kTagDeathParticles = 5010;
-constexpr int kTagClock = 333;
-constexpr int kTagArrow = 5004;
+using enum LevelTags::Tag;
 constexpr int kNinjaDeath = 24;
 constexpr float kFrameInterval = 0.05f;
 
@@ -159,7 +156,7 @@ int addLevelJian(engine::TmxMapNode* map, const Data& data, engine::RefVector<Ac
         if (!launcher) continue;
         engine::log("创建第%d个箭：%s", i, name.c_str());
         place(map, launcher, name);
-        Biao* arrow = addTrapBiao(map, "qiang1.ani", "qiangbiao.png", 1, kTagArrow, 0.8f);
+        Biao* arrow = addTrapBiao(map, "qiang1.ani", "qiangbiao.png", 1, kTagTrapArrow, 0.8f);
         if (!arrow) {
             launchers.eraseObject(launcher);
             launcher->removeFromParent();
@@ -317,7 +314,7 @@ void playTrapDeath(const TrapDeathScene& scene) {
 
     engine::AudioBackend& audio = engine::Audio::instance();
     audio.playEffect("fail2.mp3");
-    auto* ninja = scene.map ? dynamic_cast<ActionManager*>(scene.map->childByTag(kTagNinja)) : nullptr;
+    auto* ninja = scene.map ? dynamic_cast<ActionManager*>(scene.map->childByTag(kTagPlayer)) : nullptr;
     if (ninja) {
         ninja->playActionIndex(kNinjaDeath, 1);
         ninja->stopAllActions();  // a teleport's pending arrival goes with them

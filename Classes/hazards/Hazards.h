@@ -44,7 +44,7 @@ int addLevelJiguang(engine::TmxMapNode* map, const Data& data, engine::RefVector
 int addLevelDianliu(engine::TmxMapNode* map, const Data& data, engine::RefVector<ActionManager>& emitters,
                     engine::RefVector<ActionManager>& bolts);
 // Game::addjian: launchers "jiang.ani" at "jian%d" (z 20) and their arrows "qiang1.ani" (z 1, tag
-// 5004, scale 0.8), parked.
+// kTagTrapArrow, scale 0.8), parked.
 int addLevelJian(engine::TmxMapNode* map, const Data& data, engine::RefVector<ActionManager>& launchers,
                  engine::RefVector<ActionManager>& arrows);
 // Game::addzhuzi: spikes "zhuzi.ani" at "zhuqian%d" (z 49).
@@ -107,8 +107,8 @@ HazardEvent checkLevelChongluan(engine::RefVector<ActionManager>& eggs, ActionMa
 
 // What the trap death touches. Pointers are the level's own (not owned) and may be null.
 struct TrapDeathScene {
-    engine::Node* layer = nullptr;                              // the level layer (timers, 333, 5010)
-    engine::TmxMapNode* map = nullptr;                          // holds the ninja (666); gets 5009
+    engine::Node* layer = nullptr;                              // the level layer (timers, clock, death particles)
+    engine::TmxMapNode* map = nullptr;                          // holds the ninja; gets the death overlay
     const engine::RefVector<ActionManager>* guards = nullptr;
     const engine::RefVector<ActionManager>* gates = nullptr;    // paused when not empty
     engine::Node* hudunAni = nullptr;                           // the shield effect

@@ -1,7 +1,7 @@
 // The level layer: builds one level from the state record and its map, owns every figure, hazard
 // and HUD element of it, runs the 0.02 s main tick and the level clock, and answers the control
-// delegate. The level scene is a plain scene (tag 1000, given by the loading scene) holding one
-// Game (tag 1010).
+// delegate. The level scene is a plain scene (tag kTagLevelScene, given by the loading scene)
+// holding one Game (tag kTagGame).
 //
 // The class is split by concern: GameConstruction.cpp (init, HUD, clock), GameLoop.cpp (start of
 // play, main tick, clock, continuations, leaving), GameMap.cpp (coordinates, walkability, camera,
@@ -19,6 +19,7 @@
 #include "animation/ActionManager.h"
 #include "state/GameState.h"
 #include "opponents/GuardVision.h"
+#include "level/LevelTags.h"
 #include "level/Skills.h"
 #include "controls/XControlLayerDelegate.h"
 #include "engine/label.h"
@@ -34,45 +35,8 @@
 class HRocker;
 class XControlLayer;
 
-class Game : public engine::Layer, public XControlLayerDelegate {
+class Game : public engine::Layer, public XControlLayerDelegate, public LevelTags {
 public:
-    // Node tags of the level (children of the map unless marked layer).
-    enum Tag {
-        kTagGame = 1010,             // this layer in its scene
-        kTagControlLayer = 2020,     // layer
-        kTagPlayer = 666,
-        kTagFeibiao = 888,
-        kTagDoor = 777,
-        kTagZhishi = 105,
-        kTagJiaoxueArrow = 106,
-        kTagLeijieMark = 101,
-        kTagBossInKill = 999,
-        kTagBossKilled = 5000,
-        kTagGuard = 555,
-        kTagCsdoor1 = 1001,
-        kTagCsdoor2 = 1002,
-        kTagBossRing = 3004,
-        kTagGuardRing = 2000,
-        kTagBossXuanyun = 5007,
-        kTagDeathOverlay = 5009,
-        kTagCszArrow = 5011,
-        kTagJiaoxueMask = 5012,
-        kTagBossBlood = 5013,        // child of a boss
-        kTagRocker = 44,             // layer
-        kTagAlertIcon = 103,         // layer
-        kTagWarningLayer = 104,      // layer
-        kTagAlertBar = 222,          // layer
-        kTagClock = 333,             // layer
-        kTagClockFrame = 334,        // layer
-        kTagFailLayer = 1240,        // layer
-        kTagTipLabel = 5008,         // layer
-        kTagDeathParticles = 5010,   // layer
-        kTagJinengPre = 111,         // layer
-        kTagPlayerRing = 3003,       // child of the player: her glow ring of the level intro
-        kTagHazardRing = 3005,       // child of the hazard a level introduces
-        kTagBossArrow = 3006,        // the arrow over the first boss
-        kTagSkillArrow = 3007,       // layer: the arrow over the skill button being taught
-    };
 
     static engine::Scene* scene();
     ENGINE_CREATE(Game)
@@ -283,7 +247,7 @@ public:
     void hudunCallback(float dt);
     // Refills: 1 afterimage, 2 stealth, 3 shield, 4 thunder strike, 5 darts, 6 revives.
     void buyJineng(int type);
-    // A fresh control layer for the current mode, the level as its delegate (tag 2020, z 10).
+    // A fresh control layer for the current mode, the level as its delegate (tag kTagControlLayer, z 10).
     void replaceControlLayer();
 
     // Nodes found by tag (null when absent).

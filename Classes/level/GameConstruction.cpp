@@ -405,7 +405,7 @@ void Game::addCsdoor() {
         if (!csdoor) continue;
         std::snprintf(name, sizeof name, "men%d", i);
         const Point at = objectPoint(*mMap, name);
-        mMap->addChild(csdoor, 0, 1000 + i);
+        mMap->addChild(csdoor, 0, kTagCsdoor1 + i - 1);
         csdoor->setPosition(std::trunc(at.x), std::trunc(at.y));
         csdoor->setVisible(false);
     }

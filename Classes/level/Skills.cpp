@@ -61,7 +61,7 @@ constexpr float kLeijieTick = 1.0f;
 constexpr float kXuanyunDelay = 0.2f;
 
 ActionManager* ninjaOf(const SkillContext& ctx) {
-    return ctx.map ? dynamic_cast<ActionManager*>(ctx.map->childByTag(Skills::kTagNinja)) : nullptr;
+    return ctx.map ? dynamic_cast<ActionManager*>(ctx.map->childByTag(Skills::kTagPlayer)) : nullptr;
 }
 
 void hide(engine::Node* node) {
@@ -367,8 +367,8 @@ void Skills::playBisha(const SkillContext& ctx) {
             setCount(ctx.bishaLabel, data.bishaNum);
             isLeijie = true;
             // The announcement swallows every touch until it has played (updateEffects removes it).
-            if (ctx.map && !ctx.map->childByTag(kTagLeijieMask)) {
-                if (ZheZhaoLayer* mask = ZheZhaoLayer::create()) ctx.map->addChild(mask, kZLeijieMask, kTagLeijieMask);
+            if (ctx.map && !ctx.map->childByTag(kTagLeijieMark)) {
+                if (ZheZhaoLayer* mask = ZheZhaoLayer::create()) ctx.map->addChild(mask, kZLeijieMask, kTagLeijieMark);
             }
             if (ActionManager* announcement = ctx.effects.jinengPre) {
                 announcement->setVisible(true);
@@ -552,7 +552,7 @@ void Skills::updateEffects(const SkillContext& ctx) {
         }
         if (!isLeijie) thunder->setVisible(false);
     }
-    if (ctx.map) ctx.map->removeChildByTag(kTagLeijieMask);
+    if (ctx.map) ctx.map->removeChildByTag(kTagLeijieMark);
 }
 
 // --- Assassination sounds --------------------------------------------------------------------------------------------

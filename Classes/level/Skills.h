@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "level/LevelTags.h"
 #include "animation/ActionManager.h"
 #include "engine/geometry.h"
 #include "engine/label_atlas.h"
@@ -54,8 +55,8 @@ struct SkillTimers {
 // What the skills need of the level. Pointers are the level's own (not owned); any may be null,
 // which skips the part that needs it. The callbacks are the level's operations and may be empty.
 struct SkillContext {
-    engine::Layer* layer = nullptr;  // timers, its own touch flag, the shake; warning layer child 104
-    engine::Node* map = nullptr;     // the ninja (666), tap marker (105), thunder mask (101), stars
+    engine::Layer* layer = nullptr;  // timers, its own touch flag, the shake; the warning layer
+    engine::Node* map = nullptr;     // the ninja, tap marker, thunder mask, stun stars
     int controlModel = 1;            // 1 joystick, otherwise tap-to-move
     float* speed = nullptr;          // the ninja's speed value in force
     bool* isWudi = nullptr;          // protected after a revive (until cancleWudi)
@@ -84,16 +85,10 @@ struct SkillContext {
     SkillTimers timers;
 };
 
-class Skills {
+class Skills : public LevelTags {
 public:
-    // Tags (children of the map unless marked layer).
-    static constexpr int kTagNinja = 666;
-    static constexpr int kTagZhishi = 105;
-    static constexpr int kTagLeijieMask = 101;
+    // The depths of the skills' figures (the tags come from LevelTags).
     static constexpr int kZLeijieMask = 49;
-    static constexpr int kTagJinengPre = 111;     // layer
-    static constexpr int kTagWarningLayer = 104;  // layer
-    static constexpr int kTagBossXuanyun = 5007;
     static constexpr int kZXuanyun = 49;
 
     // The level's timer names.

@@ -20,7 +20,6 @@ public:
     // Walking actions of "boss1.ani" ... "boss4.ani" (looping, unmirrored) and the death (once).
     enum Action { kWalkDown = 0, kDie = 3, kWalkLeft = 4, kWalkUp = 7, kWalkRight = 10 };
     // The blood-splash child shown at the end of an assassination.
-    static constexpr int kTagBlood = 5013;
 
     // Null when initialisation fails.
     static Boss* create(const char* aniFile, const engine::RefVector<engine::Texture>& textures, int firstAction);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "level/LevelTags.h"
 #include "state/Data.h"
 #include "state/GameState.h"
 #include "tables/XCSVParse.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kTagDart = 888;
 constexpr int kMaxBosses = 100;  // the maps name two at most; a damaged table must not flood the map
 
 engine::Point objectPoint(const engine::TmxMapNode& map, const std::string& name) {
@@ -35,7 +35,7 @@ void finishBoss(Boss* boss, const Data& data) {
     boss->addwarning();
     ActionManager* blood = ActionManager::create("jianxue.ani", engine::TextureCache::load("jianxue.png"), 0);
     if (!blood) return;
-    boss->addChild(blood, 1, Boss::kTagBlood);
+    boss->addChild(blood, 1, LevelTags::kTagBossBlood);
     blood->setVisible(false);
 }
 
@@ -121,7 +121,7 @@ Biao* addPlayerDart(engine::TmxMapNode* map) {
         engine::log("addFeibiao: the dart could not be made");
         return nullptr;
     }
-    map->addChild(dart, 49, kTagDart);
+    map->addChild(dart, 49, LevelTags::kTagFeibiao);
     dart->setPosition(-50, -50);
     dart->setScale(0.7f);
     dart->setVisible(false);

@@ -30,7 +30,7 @@ void moveLevelBosses(const engine::RefVector<ActionManager>& bossArray);
 // then the second. Null when there is none.
 Boss* targetBoss(const engine::RefVector<ActionManager>& bossArray, int bossNum);
 
-// Game::addFeibiao: the ninja's dart, hidden off the map at z 49 with tag 888, bound to the map
+// Game::addFeibiao: the ninja's dart, hidden off the map at z 49 with tag kTagFeibiao, bound to the map
 // and to mFeibz. Null (logged) when it cannot be made.
 Biao* addPlayerDart(engine::TmxMapNode* map);
 

@@ -87,7 +87,7 @@ Baobiao* GuardSquad::nearestGuard(const engine::RefVector<ActionManager>& guards
         const float distance = engine::distance(baobiao->position(), point);
         if (choice && distance > best) continue;
         if (choice) choice->setTag(kTagGuard);
-        baobiao->setTag(kTagCandidate);
+        baobiao->setTag(kTagGuardCandidate);
         choice = baobiao;
         best = distance;
     }

@@ -45,7 +45,7 @@ void GuardVision::checkBaobShiYe(const GuardLevel& level) {
     // Nobody sees her while she is protected, hidden, striking, dead or in transit.
     if (level.isWudi || isYinshen || isLeijie || !playerLive || ischuansong) return;
     if (!level.map || !level.guards) return;
-    auto* ninja = dynamic_cast<ActionManager*>(level.map->childByTag(kTagNinja));
+    auto* ninja = dynamic_cast<ActionManager*>(level.map->childByTag(kTagPlayer));
     if (!ninja) return;
     Data& data = *Data::shareData();
 

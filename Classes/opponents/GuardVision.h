@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "level/LevelTags.h"
 #include "animation/ActionManager.h"
 #include "controls/XControlLayerDelegate.h"
 #include "engine/node.h"
@@ -15,8 +16,8 @@
 // What the vision needs of the level. Pointers are the level's own (not owned); the callbacks are
 // the level's operations and may be empty.
 struct GuardLevel {
-    engine::Node* layer = nullptr;                              // alert bar (222), warning layer (104)
-    engine::TmxMapNode* map = nullptr;                          // holds the ninja (666)
+    engine::Node* layer = nullptr;                              // alert bar, warning layer
+    engine::TmxMapNode* map = nullptr;                          // holds the ninja
     const engine::RefVector<ActionManager>* guards = nullptr;   // in creation order
     const engine::RefVector<ActionManager>* bosses = nullptr;
     XControlLayerDelegate* delegate = nullptr;                  // playCanying, playHudun, paseGame
@@ -27,11 +28,8 @@ struct GuardLevel {
     std::function<void()> quxiaoXunluo;                         // the end of a camera / egg alarm
 };
 
-class GuardVision {
+class GuardVision : public LevelTags {
 public:
-    static constexpr int kTagNinja = 666;
-    static constexpr int kTagAlertBar = 222;
-    static constexpr int kTagWarningLayer = 104;
 
     // The tutorial explains being spotted once per program run.
     static bool tutorialSightingPending;

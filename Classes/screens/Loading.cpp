@@ -1,4 +1,5 @@
 #include "screens/Loading.h"
+#include "level/LevelTags.h"
 
 #include <cstdio>
 
@@ -14,7 +15,6 @@
 #include "engine/transition.h"
 
 namespace {
-constexpr int kLevelSceneTag = 1000;
 constexpr const char* kLevelTable = "GameData.csv";
 }  // namespace
 
@@ -170,6 +170,6 @@ void Loading::loadCallBack(engine::Texture*) {
 void Loading::toGame(float) {
     engine::log("转到游戏界面！");
     engine::Scene* level = Game::scene();
-    level->setTag(kLevelSceneTag);
+    level->setTag(LevelTags::kTagLevelScene);
     engine::Director::instance().replaceScene(engine::FadeTransition::create(0.1f, level));
 }

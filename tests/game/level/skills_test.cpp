@@ -63,7 +63,7 @@ public:
         ninja->setActionSpeed(0.08f);
         ninja->setScale(0.8f);
         ninja->setPosition(400, 240);
-        map->addChild(ninja, 50, Skills::kTagNinja);
+        map->addChild(ninja, 50, Skills::kTagPlayer);
         yinBarBg = engine::Sprite::createWithFile("timer_1.png");
         yinBarBg->setPosition(0, 80);
         yinBarBg->setVisible(false);
@@ -425,7 +425,7 @@ TEST_F(SkillsTest, ButtonsWithoutStockOrWhileBusySpendNothing) {
     auto nothingRuns = [&](SkillLevel* level) {
         EXPECT_FALSE(isCanying || isYinshen || isHudun || isLeijie || isplayfeibiao);
         EXPECT_TRUE(engine::Audio::instance().effectsPlayed().empty());
-        EXPECT_EQ(level->map->childByTag(Skills::kTagLeijieMask), nullptr);
+        EXPECT_EQ(level->map->childByTag(Skills::kTagLeijieMark), nullptr);
         EXPECT_EQ(level->ninja->getActionIndex(), 0);
         EXPECT_EQ(level->guardStops, 0);
     };
@@ -591,7 +591,7 @@ TEST_F(SkillsTest, ThunderStunsEveryoneAndItsMaskHoldsTheTouches) {
         EXPECT_EQ(level->bishaLabel->text(), "9");
         EXPECT_TRUE(isLeijie);
         EXPECT_EQ(level->guardStops, 1);
-        auto* mask = dynamic_cast<ZheZhaoLayer*>(level->map->childByTag(Skills::kTagLeijieMask));
+        auto* mask = dynamic_cast<ZheZhaoLayer*>(level->map->childByTag(Skills::kTagLeijieMark));
         ASSERT_NE(mask, nullptr);
         EXPECT_EQ(mask->zOrder(), Skills::kZLeijieMask);
         EXPECT_TRUE(level->effects.jinengPre->isVisible() && level->effects.jinengPre->getIsPlay());
@@ -648,7 +648,7 @@ TEST_F(SkillsTest, ThunderStunsEveryoneAndItsMaskHoldsTheTouches) {
         EXPECT_TRUE(level->effects.leijieAni->isVisible());
         EXPECT_EQ(effectCount("leijie.mp3"), 1);
         EXPECT_GT(level->runningActionCount(), 0u);  // the shake
-        EXPECT_EQ(level->map->childByTag(Skills::kTagLeijieMask), nullptr);
+        EXPECT_EQ(level->map->childByTag(Skills::kTagLeijieMark), nullptr);
         runtime_->tap(400, 240);
         step();
         ++frames;

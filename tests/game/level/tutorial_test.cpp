@@ -280,7 +280,7 @@ TEST_F(TutorialTest, ThreeStagesPlayedToTheirWinsEndWithTheStartingStockAndTheTu
     door = level->mMap->childByTag(Game::kTagDoor);
     ASSERT_TRUE(door->isVisible());
     // The strike's announcement plays over a mask that takes every touch; then she may walk.
-    ASSERT_TRUE(waitFor([&] { return !level->mMap->childByTag(Skills::kTagLeijieMask); }, 3));
+    ASSERT_TRUE(waitFor([&] { return !level->mMap->childByTag(Skills::kTagLeijieMark); }, 3));
     ASSERT_TRUE(walkTo(door->position(), 25));
     ASSERT_NO_FATAL_FAILURE(continueAfterWin());
 
@@ -427,7 +427,7 @@ TEST_F(TutorialTest, AThrowCutShortByTheThunderGivesTheTapsBack) {
     ASSERT_FALSE(level->isTouchEnabled()) << "no tap-to-move during the throw";
     // The thunder button's release also stands her up, which ends the throw's picture early.
     tapScreen(centre(level->controlLayer()->bishaBtn));
-    ASSERT_TRUE(waitFor([&] { return !level->mMap->childByTag(Skills::kTagLeijieMask); }, 3));
+    ASSERT_TRUE(waitFor([&] { return !level->mMap->childByTag(Skills::kTagLeijieMark); }, 3));
     runtime_->stepFrames(30);
     EXPECT_TRUE(level->isTouchEnabled());
     const Point from = heroAt();

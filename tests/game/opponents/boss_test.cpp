@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "level/LevelTags.h"
 #include "opponents/BossDart.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
@@ -106,7 +107,7 @@ TEST_F(BossTest, OneBossStandsAtItsObjectReadyToWalk) {
     EXPECT_FALSE(boss->warningSprite->isVisible());
     ASSERT_NE(boss->warningSprite->texture(), nullptr);
     EXPECT_EQ(boss->warningSprite->texture()->name(), "!hao.png");
-    auto* blood = dynamic_cast<ActionManager*>(boss->childByTag(Boss::kTagBlood));
+    auto* blood = dynamic_cast<ActionManager*>(boss->childByTag(LevelTags::kTagBossBlood));
     ASSERT_NE(blood, nullptr);
     EXPECT_EQ(blood->getFileName(), "jianxue.ani");
     EXPECT_EQ(blood->zOrder(), 1);
