@@ -1,4 +1,5 @@
 #include "hazards/HazardDoors.h"
+#include "level/NinjaActions.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,8 +21,9 @@ namespace {
 using engine::Point;
 
 constexpr float kFrameInterval = 0.05f;
-constexpr int kActionFromDoor1 = 11;  // she faces up going in and coming out
-constexpr int kActionFromDoor2 = 6;   // down
+// She faces up going in and coming out of door 1, down at door 2.
+constexpr int kActionFromDoor1 = NinjaActions::action(NinjaActions::Facing::Up, NinjaActions::Pose::Stand);
+constexpr int kActionFromDoor2 = NinjaActions::action(NinjaActions::Facing::Down, NinjaActions::Pose::Stand);
 
 std::string objectName(const char* prefix, int i) {
     char name[48];

@@ -1,4 +1,5 @@
 #include "hazards/Hazards.h"
+#include "level/NinjaActions.h"
 
 #include <cstdio>
 #include <string>
@@ -23,7 +24,6 @@ namespace {
 using engine::Point;
 
 using enum LevelTags::Tag;
-constexpr int kNinjaDeath = 24;
 constexpr float kFrameInterval = 0.05f;
 
 // The "x" and "y" of an object of the group "player"; false (and (0, 0)) when it is missing.
@@ -316,7 +316,7 @@ void playTrapDeath(const TrapDeathScene& scene) {
     audio.playEffect("fail2.mp3");
     auto* ninja = scene.map ? dynamic_cast<ActionManager*>(scene.map->childByTag(kTagPlayer)) : nullptr;
     if (ninja) {
-        ninja->playActionIndex(kNinjaDeath, 1);
+        ninja->playActionIndex(NinjaActions::kDeath, 1);
         ninja->stopAllActions();  // a teleport's pending arrival goes with them
         scene.map->reorderChild(ninja, 50);
     }

@@ -20,6 +20,7 @@
 #include "state/GameState.h"
 #include "opponents/GuardVision.h"
 #include "level/LevelTags.h"
+#include "level/NinjaActions.h"
 #include "level/Skills.h"
 #include "controls/XControlLayerDelegate.h"
 #include "engine/label.h"
@@ -335,12 +336,12 @@ private:
     void addDeathOverlay();
     // The opening of every move: nothing while a teleport runs (false); stealth ends; the walking
     // action starts (the assassination action during a kill).
-    bool startStep(int walkAction, int killAction);
+    bool startStep(NinjaActions::Facing facing);
     void endYinshen();
     void placePlayer(engine::Point point);
     void showCanying(int action, int loops);
     // sx, sy: the signs of the direction; a blocked probe falls back to the vertical move.
-    void diagonalMove(float sx, float sy, int walkAction, int killAction);
+    void diagonalMove(float sx, float sy, NinjaActions::Facing facing);
     // One touch of a began event in tap mode: the bands and the tutorial hint, then the walk.
     void tapMap(engine::Point location);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "opponents/Baobiao.h"
+#include "level/NinjaActions.h"
 #include "opponents/BossDart.h"
 #include "state/Data.h"
 #include "screens/FaildLayer.h"
@@ -31,8 +32,6 @@ using game_queries::figure;
 using game_queries::tutorialRunning;
 using game_queries::tutorialStage;
 
-constexpr int kDeathAction = 24;
-constexpr int kReviveAction = 23;
 // The death overlay covers a map twice the screen's height.
 constexpr float kOverlayWidth = 800;
 constexpr float kOverlayHeight = 960;
@@ -44,13 +43,8 @@ int dieFadeSteps = 0;
 
 // Her assassination action for the way she faces; -1 keeps the current one.
 int killActionFor(int action) {
-    switch (action) {
-        case 0: case 1: return 3;
-        case 16: case 17: return 19;
-        case 11: case 12: return 14;
-        case 6: case 7: return 9;
-        default: return -1;
-    }
+    using NinjaActions::Pose;
+    return NinjaActions::turnTo(action, Pose::Strike, {Pose::Stand, Pose::Walk});
 }
 
 // A guard going to a point: stopped, marked as called, sent.
@@ -376,7 +370,7 @@ void Game::playerDie() {
     cancelTransit();
     if (hero) {
         hero->stopAllActions();
-        hero->playActionIndex(kDeathAction, 1);
+        hero->playActionIndex(NinjaActions::kDeath, 1);
         mMap->reorderChild(hero, 50);
     }
     endSkillsAtDeath();
@@ -416,7 +410,7 @@ void Game::timeOut() {
     if (hero) {
         hero->stopAllActions();
         mMap->reorderChild(hero, 50);
-        hero->playActionIndex(kDeathAction, 1);
+        hero->playActionIndex(NinjaActions::kDeath, 1);
     }
     schedule(ENGINE_METHOD(Game, playerDieAction), 0.1f);
     engine::log("时间到，游戏失败。");
@@ -476,7 +470,7 @@ void Game::prefuhuoAction(float dt) {
     ActionManager* hero = player();
     if (!hero || !reliveAni || !fsAni) return;
     Data& data = *Data::shareData();
-    if (hero->getActionIndex() == kDeathAction && !hero->getIsPlay() && !reliveAni->isVisible()) {
+    if (hero->getActionIndex() == NinjaActions::kDeath && !hero->getIsPlay() && !reliveAni->isVisible()) {
         if (data.isJiaoxue && data.relive == 0) data.relive = 10;
         data.relive -= 1;
         updateStockLabels();
@@ -514,7 +508,7 @@ void Game::playerfuhuoAction(float dt) {
     }
     if (!fuhuoAni->isVisible()) {
         fuhuoAni->setVisible(true);
-        hero->playActionIndex(kReviveAction, 1);
+        hero->playActionIndex(NinjaActions::kRevive, 1);
         fuhuoAni->playActionIndex(0, 1);
         schedule(ENGINE_METHOD(Game, playerfuhuoAction), 0.1f);
         return;
@@ -522,7 +516,7 @@ void Game::playerfuhuoAction(float dt) {
     if (fuhuoAni->getActionIndex() == 0 && !fuhuoAni->getIsPlay()) {
         unschedule("Game::playerfuhuoAction");
         fuhuoAni->setVisible(false);
-        hero->playActionIndex(6, 1);
+        hero->playActionIndex(NinjaActions::action(NinjaActions::Facing::Down, NinjaActions::Pose::Stand), 1);
         mMap->removeChildByTag(kTagDeathOverlay);
         removeChildByTag(kTagDeathParticles);
         playerfuhuoCallback();
@@ -543,7 +537,7 @@ void Game::playerfuhuoCallback() {
     mSpeed = mControlModel == 2 ? data.tapStepTime : data.rockerSpeed;
     scheduleOnce(ENGINE_METHOD(Game, cancleWudi), 1.0f);
     if (hero) {
-        hero->playActionIndex(0, -1);
+        hero->playActionIndex(NinjaActions::action(NinjaActions::Facing::Right, NinjaActions::Pose::Stand), -1);
         hero->blood = data.playerBlood;
     }
 

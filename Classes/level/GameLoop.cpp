@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "opponents/BossDart.h"
+#include "level/NinjaActions.h"
 #include "state/Data.h"
 #include "level/Game.h"
 #include "level/GameQueries.h"
@@ -36,7 +37,7 @@ std::string twoDigits(int value) {
     return text;
 }
 
-bool isThrow(int action) { return action == 4 || action == 10 || action == 15 || action == 20; }
+bool isThrow(int action) { return NinjaActions::is(action, NinjaActions::Pose::Throw); }
 
 // A throw releases the dart on its third frame: flight action and where it leaves her hand.
 struct DartRelease {
@@ -44,11 +45,12 @@ struct DartRelease {
     int flightAction;  // also the flight direction handed to the launch
     Point offset;
 };
+constexpr int throwing(NinjaActions::Facing facing) { return NinjaActions::action(facing, NinjaActions::Pose::Throw); }
 constexpr DartRelease kDartReleases[] = {
-    {4, 0, Point(15, 10)},   // right
-    {10, 2, Point(0, -15)},  // down
-    {15, 3, Point(0, 45)},   // up
-    {20, 1, Point(-15, 10)}, // left
+    {throwing(NinjaActions::Facing::Right), 0, Point(15, 10)},
+    {throwing(NinjaActions::Facing::Down), 2, Point(0, -15)},
+    {throwing(NinjaActions::Facing::Up), 3, Point(0, 45)},
+    {throwing(NinjaActions::Facing::Left), 1, Point(-15, 10)},
 };
 
 }  // namespace
@@ -316,14 +318,8 @@ void Game::huifu() {
     if (canyingAni) canyingAni->setVisible(false);
     ActionManager* hero = player();
     if (!hero || !playerLive || !playerMoveFlag) return;
-    int stand = -1;
-    switch (hero->getActionIndex()) {
-        case 1: case 3: case 4: stand = 0; break;
-        case 7: case 9: case 10: stand = 6; break;
-        case 12: case 14: case 15: stand = 11; break;
-        case 17: case 19: case 20: stand = 16; break;
-        default: break;
-    }
+    using NinjaActions::Pose;
+    const int stand = NinjaActions::turnTo(hero->getActionIndex(), Pose::Stand, {Pose::Walk, Pose::Strike, Pose::Throw});
     if (stand >= 0) hero->playActionIndex(stand, -1);
 }
 
@@ -502,7 +498,7 @@ void Game::paseGame() {
     ActionManager* hero = player();
     if (hero) hero->stopAllActions();
     if (!playerLive) {
-        if (hero && hero->getActionIndex() == 24 && hero->getIsPlay())
+        if (hero && hero->getActionIndex() == NinjaActions::kDeath && hero->getIsPlay())
             hero->pause();
         else if (fsAni && fsAni->isVisible())
             fsAni->pause();
@@ -618,7 +614,7 @@ void Game::resumeGame() {
                 overlay->setOpacity(250);
                 if (hero) hero->resume();
             }
-            if (hero && hero->getActionIndex() == 24) {
+            if (hero && hero->getActionIndex() == NinjaActions::kDeath) {
                 if (fsAni && fsAni->isVisible())
                     fsAni->resume();
                 else if (reliveAni && reliveAni->isVisible())

@@ -23,7 +23,7 @@ constexpr float kBottomBand = 75;
 constexpr float kTopBandFrom = 420;
 constexpr float kTopBandHeight = 70;
 
-bool isWalking(int action) { return action == 1 || action == 7 || action == 12 || action == 17; }
+bool isWalking(int action) { return NinjaActions::is(action, NinjaActions::Pose::Walk); }
 
 // The joystick's eight sectors (left is split across +-pi). The comparisons are strict, so an angle
 // exactly on a boundary, like the "no direction" value 100, selects nothing. Floats on purpose:
@@ -104,15 +104,15 @@ void Game::endYinshen() {
 
 // The walking action starts before the bounds and probes are tested, so she walks on the spot
 // against a wall.
-bool Game::startStep(int walkAction, int killAction) {
+bool Game::startStep(NinjaActions::Facing facing) {
     if (ischuansong) return false;
     ActionManager* hero = player();
     if (!hero) return false;
     if (isYinshen) endYinshen();
     if (isJisha)
-        hero->playActionIndex(killAction, 1);
+        hero->playActionIndex(NinjaActions::action(facing, NinjaActions::Pose::Strike), 1);
     else
-        hero->playActionIndex(walkAction, -1);
+        hero->playActionIndex(NinjaActions::action(facing, NinjaActions::Pose::Walk), -1);
     return true;
 }
 
@@ -122,7 +122,7 @@ void Game::placePlayer(Point point) {
 }
 
 void Game::shangInside() {
-    if (!startStep(12, 14)) return;
+    if (!startStep(NinjaActions::Facing::Up)) return;
     const engine::Size map = mMap->map().contentSize();
     const Point p = player()->position();
     const Point n(p.x, p.y + mSpeed);
@@ -132,7 +132,7 @@ void Game::shangInside() {
 }
 
 void Game::xiaIndise() {
-    if (!startStep(7, 9)) return;
+    if (!startStep(NinjaActions::Facing::Down)) return;
     const engine::Size map = mMap->map().contentSize();
     const Point p = player()->position();
     const Point n(p.x, p.y - mSpeed);
@@ -142,7 +142,7 @@ void Game::xiaIndise() {
 }
 
 void Game::youInside() {
-    if (!startStep(1, 3)) return;
+    if (!startStep(NinjaActions::Facing::Right)) return;
     const engine::Size map = mMap->map().contentSize();
     const Point p = player()->position();
     const Point n(p.x + mSpeed, p.y);
@@ -152,7 +152,7 @@ void Game::youInside() {
 }
 
 void Game::zuoInside() {
-    if (!startStep(17, 19)) return;
+    if (!startStep(NinjaActions::Facing::Left)) return;
     const engine::Size map = mMap->map().contentSize();
     const Point p = player()->position();
     const Point n(p.x - mSpeed, p.y);
@@ -161,15 +161,15 @@ void Game::zuoInside() {
         placePlayer(n);
 }
 
-void Game::youshang() { diagonalMove(1, 1, 1, 3); }
-void Game::youxia() { diagonalMove(1, -1, 1, 3); }
-void Game::zuoshang() { diagonalMove(-1, 1, 17, 19); }
-void Game::zuoxia() { diagonalMove(-1, -1, 17, 19); }
+void Game::youshang() { diagonalMove(1, 1, NinjaActions::Facing::Right); }
+void Game::youxia() { diagonalMove(1, -1, NinjaActions::Facing::Right); }
+void Game::zuoshang() { diagonalMove(-1, 1, NinjaActions::Facing::Left); }
+void Game::zuoxia() { diagonalMove(-1, -1, NinjaActions::Facing::Left); }
 
 // A diagonal step of 0.7 of the speed; its one probe lies half a speed ahead on both axes. Against
 // a wall she slides along it vertically.
-void Game::diagonalMove(float sx, float sy, int walkAction, int killAction) {
-    if (!startStep(walkAction, killAction)) return;
+void Game::diagonalMove(float sx, float sy, NinjaActions::Facing facing) {
+    if (!startStep(facing)) return;
     const engine::Size map = mMap->map().contentSize();
     const float s = mSpeed;
     const float d = static_cast<float>(0.7 * static_cast<double>(s));
@@ -222,14 +222,8 @@ void Game::playerMoveForPoints() {
     if (mPath->empty()) {
         if (canyingAni) canyingAni->setVisible(false);
         if (marker) marker->setVisible(false);
-        int stand = -1;
-        switch (hero->getActionIndex()) {
-            case 1: stand = 0; break;
-            case 17: stand = 16; break;
-            case 12: stand = 11; break;
-            case 7: stand = 6; break;
-            default: break;
-        }
+        using NinjaActions::Pose;
+        const int stand = NinjaActions::turnTo(hero->getActionIndex(), Pose::Stand, {Pose::Walk});
         if (stand >= 0) hero->playActionIndex(stand, -1);
         engine::log("到达目的地！");
         return;
@@ -240,16 +234,17 @@ void Game::playerMoveForPoints() {
     mPath->erase(0);
     const float dx = centre.x - hero->position().x;
     const float dy = centre.y - hero->position().y;
-    int walk = 0;
+    using NinjaActions::Facing;
+    Facing facing = Facing::Right;
     int afterimage = 0;
     if (static_cast<int>(std::fabs(dy)) < static_cast<int>(std::fabs(dx))) {
-        walk = dx > 0 ? 1 : 17;
+        facing = dx > 0 ? Facing::Right : Facing::Left;
         afterimage = dx > 0 ? 0 : 6;
     } else {
-        walk = dy > 0 ? 12 : 7;
+        facing = dy > 0 ? Facing::Up : Facing::Down;
         afterimage = dy > 0 ? 4 : 2;
     }
-    hero->playActionIndex(walk, -1);
+    hero->playActionIndex(NinjaActions::action(facing, NinjaActions::Pose::Walk), -1);
     showCanying(afterimage, 1);
     if (!playerLive) return;
     hero->runAction(engine::Sequence::create({

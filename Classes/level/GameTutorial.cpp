@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "screens/AwardsLayer.h"
+#include "level/NinjaActions.h"
 #include "state/Data.h"
 #include "level/Game.h"
 #include "level/GameQueries.h"
@@ -461,7 +462,7 @@ void Game::jiaoxueCallback1(float dt) {
     (void)dt;
     if (ActionManager* hero = player()) {
         hero->stopAllActions();
-        hero->playActionIndex(16, 1);
+        hero->playActionIndex(NinjaActions::action(NinjaActions::Facing::Left, NinjaActions::Pose::Stand), 1);
     }
     openDialogue(3, 0);
 }
@@ -518,7 +519,7 @@ void Game::updateplayer(float dt) {
                 if (feibiaoLabel) feibiaoLabel->setString("1");
             }
             hero->stopAllActions();
-            hero->playActionIndex(6, 1);
+            hero->playActionIndex(NinjaActions::action(NinjaActions::Facing::Down, NinjaActions::Pose::Stand), 1);
             hero->setPosition(585, at.y);
             if (ActionManager* boss = bossArray.at(0)) {
                 boss->stopAllActions();

@@ -1,4 +1,5 @@
 #include "level/Skills.h"
+#include "level/NinjaActions.h"
 
 #include <cmath>
 #include <cstdio>
@@ -485,13 +486,8 @@ void Skills::playFeibiao(const SkillContext& ctx) {
 }
 
 int Skills::throwActionFor(int action) {
-    switch (action) {
-        case 0: case 1: case 3: return 4;
-        case 6: case 7: case 9: return 10;
-        case 11: case 12: case 14: return 15;
-        case 16: case 17: case 19: return 20;
-        default: return -1;
-    }
+    using NinjaActions::Pose;
+    return NinjaActions::turnTo(action, Pose::Throw, {Pose::Stand, Pose::Walk, Pose::Strike});
 }
 
 void Skills::buyJineng(const SkillContext& ctx, int type) {
