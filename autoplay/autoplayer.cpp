@@ -1,4 +1,5 @@
 #include "autoplayer.h"
+#include "state/ControlMode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,7 +181,7 @@ ThreatInput Autoplayer::threatInput() const {
     in.guardsBlind = guardsBlind();
     const double sinceTick = runtime_.time() - lastTrapTick_;
     in.trapTickIn = kTrapClock - static_cast<float>(std::fmod(std::max(0.0, sinceTick), kTrapClock));
-    in.pathFinderRules = options_.controlMode == 2;
+    in.pathFinderRules = options_.controlMode == kTapMode;
     return in;
 }
 
@@ -270,7 +271,7 @@ void Autoplayer::play() {
     followHand();
     // A tutorial stage has no "tap her" line: any touch on the level starts play, and the keys
     // alone do not. Keys wanted for a while without moving her get a tap on her.
-    if (view_.tutorial && options_.controlMode == 1) {
+    if (view_.tutorial && options_.controlMode == kJoystickMode) {
         keysIdleFrames_ = moved ? 0 : keysIdleFrames_ + 1;
         if (keysIdleFrames_ >= 30) {
             keysIdleFrames_ = 0;
@@ -309,7 +310,7 @@ void Autoplayer::play() {
     if (close && route.reachesGoal) {
         decision_ += " close";
         considerThunder(false, goal == Goal::Exit);
-        if (options_.controlMode == 1) steerTowards(*close);
+        if (options_.controlMode == kJoystickMode) steerTowards(*close);
         else tapThrough(*close, threats);
         return;
     }
@@ -340,7 +341,7 @@ void Autoplayer::setKeys(int dx, int dy) {
 }
 
 void Autoplayer::holdStill() {
-    if (options_.controlMode == 1) {
+    if (options_.controlMode == kJoystickMode) {
         setKeys(0, 0);
         return;
     }
@@ -359,7 +360,7 @@ void Autoplayer::followTiles(const std::vector<Tile>& tiles) {
         return;
     }
     const Grid& g = *view_.grid;
-    if (options_.controlMode == 2) {
+    if (options_.controlMode == kTapMode) {
         // The furthest tile of the straight run ahead: the game's path-finder walks a straight
         // free run exactly as planned.
         std::size_t last = 1;
@@ -384,7 +385,7 @@ void Autoplayer::followTiles(const std::vector<Tile>& tiles) {
 }
 
 void Autoplayer::tapWalkPoint(Point mapPoint) {
-    if (options_.controlMode == 1) {
+    if (options_.controlMode == kJoystickMode) {
         steerTowards(mapPoint);
         return;
     }

@@ -1,4 +1,5 @@
 #include "controls/XControlLayer.h"
+#include "state/ControlMode.h"
 
 #include "state/Data.h"
 #include "app/DesktopTexts.h"
@@ -36,7 +37,7 @@ struct Layout {
 };
 
 Layout layoutFor(int controlModel, float w, float h) {
-    if (controlModel == 1) {
+    if (controlModel == kJoystickMode) {
         return {Point(w - 35, h * 0.3f), Point(w - 120, h * 0.25f), Point(w * 0.82f, 50), Point(w - 50, 50),
                 Point(w * 0.45f, 35), Point(w * 0.65f, 35)};
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "state/ControlMode.h"
 #include "animation/ActionManager.h"
 #include "state/GameState.h"
 #include "opponents/GuardVision.h"
@@ -262,7 +263,7 @@ public:
     // --- Members -----------------------------------------------------------------------------------
     engine::TmxMapNode* mMap = nullptr;       // child at z -1
     engine::TmxLayerNode* mLuoji = nullptr;   // the map's "luoji" layer, hidden
-    int mControlModel = 1;
+    int mControlModel = kJoystickMode;
     engine::RefPtr<xAstar> mAstar;            // tap mode only
     // The walls of this level's map, shared by the level's path-finder and the guards'.
     std::shared_ptr<const WalkGrid> mWalkGrid;

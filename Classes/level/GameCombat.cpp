@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "opponents/Baobiao.h"
+#include "state/ControlMode.h"
 #include "level/NinjaActions.h"
 #include "opponents/BossDart.h"
 #include "state/Data.h"
@@ -138,7 +139,7 @@ void Game::dartKill() {
         showEscapeDoor();
         if (wasHidden && tutorialRunning()) {
             dialogueOver(4);
-            if (mControlModel == 2) {
+            if (mControlModel == kTapMode) {
                 if (engine::Node* marker = mMap->childByTag(kTagZhishi)) marker->setVisible(false);
             }
             if (ActionManager* arrow = figure(mMap->childByTag(kTagJiaoxueArrow))) {
@@ -534,7 +535,7 @@ void Game::playerfuhuoCallback() {
     playerdieindex = 0;
     mIsWudi = true;
     addXuanyun();
-    mSpeed = mControlModel == 2 ? data.tapStepTime : data.rockerSpeed;
+    mSpeed = mControlModel == kTapMode ? data.tapStepTime : data.rockerSpeed;
     scheduleOnce(ENGINE_METHOD(Game, cancleWudi), 1.0f);
     if (hero) {
         hero->playActionIndex(NinjaActions::action(NinjaActions::Facing::Right, NinjaActions::Pose::Stand), -1);

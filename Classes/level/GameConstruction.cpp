@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ui/AttackedWarningLayer.h"
+#include "state/ControlMode.h"
 #include "screens/AwardsLayer.h"
 #include "opponents/BossDart.h"
 #include "state/Data.h"
@@ -70,7 +71,7 @@ bool Game::init() {
     data.isTimeOut = false;
 
     // 3-5.
-    if (mControlModel == 1) {
+    if (mControlModel == kJoystickMode) {
         mSpeed = data.rockerSpeed;
     } else {
         mSpeed = data.tapStepTime;
@@ -117,13 +118,13 @@ bool Game::init() {
     addProgress();
     addDoor();
     if (data.bossNum != 1) addCsdoor();
-    if (mControlModel == 1) addYaogan();
+    if (mControlModel == kJoystickMode) addYaogan();
     addJineng();
     addWarningLayer();
 
     // 12-13.
     addStockCounts();
-    if (mControlModel != 1) addZhishi();
+    if (mControlModel != kJoystickMode) addZhishi();
 
     // 14.
     if (!data.isJiaoxue && data.curGuan == 1 && data.isFirstShengjiJx)
@@ -310,7 +311,7 @@ void Game::addStockCounts() {
 void Game::layoutHud() {
     const float w = size.width;
     const float h = size.height;
-    const bool rocker = mControlModel == 1;
+    const bool rocker = mControlModel == kJoystickMode;
     auto at = [rocker](Point mode1, Point mode2) { return rocker ? mode1 : mode2; };
     if (canyingCd) canyingCd->setPosition(at(Point(w - 35, 0.3f * h), Point(0.2f * w, 30)));
     if (yinshenCd) yinshenCd->setPosition(at(Point(w - 120, 0.25f * h), Point(0.35f * w, 30)));

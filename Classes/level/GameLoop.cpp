@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "opponents/BossDart.h"
+#include "state/ControlMode.h"
 #include "level/NinjaActions.h"
 #include "state/Data.h"
 #include "level/Game.h"
@@ -215,9 +216,9 @@ void Game::openDoorsAfterKill(ActionManager* hero) {
     if (!showEscapeDoor() || !data.isJiaoxue) return;
     dialogueOver(4);
     if (data.jiaoxueStep != 1) return;
-    if (mControlModel == 1) stopYaogan();
+    if (mControlModel == kJoystickMode) stopYaogan();
     openDialogue(2, 0);
-    if (mControlModel != 1) {
+    if (mControlModel != kJoystickMode) {
         if (engine::Node* marker = mMap->childByTag(kTagZhishi)) marker->setVisible(false);
     }
     ActionManager* arrow = figure(mMap->childByTag(kTagJiaoxueArrow));
@@ -341,7 +342,7 @@ void Game::onExit() {
     Data::shareData()->saveData();
     pa.clear();
     unscheduleAllCallbacks();
-    if (mControlModel != 1) mAstar.reset();
+    if (mControlModel != kJoystickMode) mAstar.reset();
 }
 
 void Game::registerTouchReceivers() { engine::touchDispatcher().addMulti(this, -1); }
@@ -537,7 +538,7 @@ void Game::resumeGame() {
     if (data.controlModel != data.lastControlModel) {
         mControlModel = data.controlModel;
         data.lastControlModel = mControlModel;
-        if (mControlModel == 2) {
+        if (mControlModel == kTapMode) {
             if (mRocker) {
                 removeChild(mRocker);
                 mRocker = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "state/Data.h"
+#include "state/ControlMode.h"
 #include "level/Game.h"
 #include "level/GameQueries.h"
 #include "controls/HRocker.h"
@@ -62,7 +63,7 @@ void Game::stopYaogan() {
 
 void Game::allMove() {
     if (isJisha || !beginMove) return;
-    if (mControlModel == 1 && playerLive && playerMoveFlag) playerMove();
+    if (mControlModel == kJoystickMode && playerLive && playerMoveFlag) playerMove();
     const Data& data = *Data::shareData();
     const bool stageOne = data.isJiaoxue && data.jiaoxueStep == 1;
     if (!isLeijie && !jiaoxueER3 && !stageOne) moveBosses();
@@ -271,7 +272,7 @@ void Game::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
         if (mTipLabel) mTipLabel->removeFromParent();
     }
     if (!begintouch) return;
-    if (mControlModel == 2) {
+    if (mControlModel == kTapMode) {
         for (engine::Touch* touch : touches) {
             if (ischuansong) return;
             tapMap(touch->location);

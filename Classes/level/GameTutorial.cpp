@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "screens/AwardsLayer.h"
+#include "state/ControlMode.h"
 #include "level/NinjaActions.h"
 #include "state/Data.h"
 #include "level/Game.h"
@@ -154,7 +155,7 @@ void Game::openDialogue(int first, int second) {
     }
     dialogue->setDelegate(this);
     addChild(dialogue, 1);
-    if (mControlModel == 1 && mRocker) mRocker->stoptouch();
+    if (mControlModel == kJoystickMode && mRocker) mRocker->stoptouch();
 }
 
 // Waits for the daily reward to close, then opens a due hazard introduction or the level intro.
@@ -298,7 +299,7 @@ void Game::dialogueOver(int step) {
     if (!hero) return;
     const float w = size.width;
     const float h = size.height;
-    const bool tapMode = mControlModel == 2;
+    const bool tapMode = mControlModel == kTapMode;
     ActionManager* hand = mMap ? figure(mMap->childByTag(kTagJiaoxueArrow)) : nullptr;
     switch (step) {
         case 1: {
@@ -399,7 +400,7 @@ void Game::dialogueOver(int step) {
 
 void Game::pointHandAt(Point point, bool hideTapMarker) {
     if (!mMap) return;
-    if (hideTapMarker && mControlModel == 2) {
+    if (hideTapMarker && mControlModel == kTapMode) {
         if (engine::Node* marker = mMap->childByTag(kTagZhishi)) marker->setVisible(false);
     }
     ActionManager* hand = figure(mMap->childByTag(kTagJiaoxueArrow));
@@ -447,7 +448,7 @@ void Game::zhishiPosition(Point point) {
     if (stage == 1 && mMap) {
         if (engine::Node* hand = mMap->childByTag(kTagJiaoxueArrow)) hand->setVisible(false);
     }
-    if (mControlModel == 2) walkToScreenPoint(point);
+    if (mControlModel == kTapMode) walkToScreenPoint(point);
     if (stage == 1 && jiaoxueFollowUpDue) {
         jiaoxueFollowUpDue = false;
         startIntroStep(IntroStep::kJiaoxueCallback1);

@@ -1,4 +1,5 @@
 #include "level/Skills.h"
+#include "state/ControlMode.h"
 #include "level/NinjaActions.h"
 
 #include <cmath>
@@ -243,7 +244,7 @@ void Skills::playHudun(const SkillContext& ctx) { startTimed(ctx, kHudun, &Skill
 void Skills::jiasuCallback(const SkillContext& ctx) {
     if (applyTimed(ctx, kCanying)) {
         const Data& data = *Data::shareData();
-        setSpeed(ctx, ctx.controlModel == 1 ? data.rockerSpeedJiasu : data.tapStepTimeJiasu);
+        setSpeed(ctx, ctx.controlModel == kJoystickMode ? data.rockerSpeedJiasu : data.tapStepTimeJiasu);
         isCanying = true;
         moveCount = 0;
         startTimer(ctx, kTimerCanying, ctx.timers.canyingChixu,
@@ -258,7 +259,7 @@ void Skills::yinshenCallback(const SkillContext& ctx) {
         const float seconds = usableSeconds(data.yinTime, "the stealth's duration");
         if (data.isJiaoxue) {
             if (ctx.layer) hide(ctx.layer->childByTag(kTagWarningLayer));
-            if (ctx.controlModel != 1 && ctx.map) hide(ctx.map->childByTag(kTagZhishi));
+            if (ctx.controlModel != kJoystickMode && ctx.map) hide(ctx.map->childByTag(kTagZhishi));
         }
         isYinshen = true;
         if (ctx.guards) {
@@ -310,7 +311,7 @@ void Skills::canyingChixu(const SkillContext& ctx) {
         return;
     }
     const Data& data = *Data::shareData();
-    const bool rocker = ctx.controlModel == 1;
+    const bool rocker = ctx.controlModel == kJoystickMode;
     const int n = ++moveCount;
     if (n >= 7 && n <= 9) {
         setSpeed(ctx, rocker ? 9 - 0.2 * n : 0.04 + 0.003 * n);
@@ -470,7 +471,7 @@ void Skills::prePlayFeibiao(const SkillContext& ctx) {
 }
 
 void Skills::playFeibiao(const SkillContext& ctx) {
-    if (ctx.controlModel != 1 && ctx.map) hide(ctx.map->childByTag(kTagZhishi));
+    if (ctx.controlModel != kJoystickMode && ctx.map) hide(ctx.map->childByTag(kTagZhishi));
     ActionManager* ninja = ninjaOf(ctx);
     const int action = ninja ? ninja->getActionIndex() : -1;
     const int throwAction = throwActionFor(action);

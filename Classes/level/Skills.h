@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "state/ControlMode.h"
 #include "level/LevelTags.h"
 #include "animation/ActionManager.h"
 #include "engine/geometry.h"
@@ -57,7 +58,7 @@ struct SkillTimers {
 struct SkillContext {
     engine::Layer* layer = nullptr;  // timers, its own touch flag, the shake; the warning layer
     engine::Node* map = nullptr;     // the ninja, tap marker, thunder mask, stun stars
-    int controlModel = 1;            // 1 joystick, otherwise tap-to-move
+    int controlModel = kJoystickMode;  // anything but the joystick walks by taps
     float* speed = nullptr;          // the ninja's speed value in force
     bool* isWudi = nullptr;          // protected after a revive (until cancleWudi)
 

@@ -1,4 +1,5 @@
 #include "screens/PauseLayer.h"
+#include "state/ControlMode.h"
 
 #include "screens/ChooseG.h"
 #include "state/Data.h"
@@ -24,7 +25,7 @@ constexpr float kTuichuX = 519;
 
 bool musicOn() { return engine::KeyValueStore::shared().getBool(PauseLayer::kMusicKey, true); }
 
-const char* caozuoImage() { return Data::shareData()->controlModel == 2 ? "caozuo_1.png" : "caozuo_2.png"; }
+const char* caozuoImage() { return Data::shareData()->controlModel == kTapMode ? "caozuo_1.png" : "caozuo_2.png"; }
 
 bool hits(const engine::Node* node, const Point& p) { return node && node->boundingBox().containsPoint(p); }
 
@@ -164,10 +165,10 @@ void PauseLayer::toggleMusic() {
 
 void PauseLayer::toggleControlMode() {
     Data& data = *Data::shareData();
-    if (data.controlModel == 2) {
-        data.controlModel = 1;
-    } else if (data.controlModel == 1) {
-        data.controlModel = 2;
+    if (data.controlModel == kTapMode) {
+        data.controlModel = kJoystickMode;
+    } else if (data.controlModel == kJoystickMode) {
+        data.controlModel = kTapMode;
     } else {
         engine::log("PauseLayer: control mode %d is neither 1 nor 2; left alone", data.controlModel);
         return;

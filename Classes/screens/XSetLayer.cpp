@@ -1,4 +1,5 @@
 #include "screens/XSetLayer.h"
+#include "state/ControlMode.h"
 
 #include <string>
 
@@ -98,7 +99,7 @@ void XSetLayer::buildOptions() {
     options_->addChild(soundCaption);
 
 
-    const bool tapMode = Data::shareData()->controlModel == 2;
+    const bool tapMode = Data::shareData()->controlModel == kTapMode;
     dianji_ = addOption("an_dianji", 300, 260, tapMode);
     yaogan_ = addOption("an_yaogan", 500, 260, !tapMode);
 
@@ -168,12 +169,12 @@ bool XSetLayer::onTouchBegan(engine::Touch& touch) {
     if (hits(dianji_, p) && dianji_->getActionIndex() != kChosen) {
         dianji_->playActionIndex(kChosen, -1, 1);
         yaogan_->playActionIndex(kNotChosen, 1, 1);
-        Data::shareData()->controlModel = 2;
+        Data::shareData()->controlModel = kTapMode;
     }
     if (hits(yaogan_, p) && yaogan_->getActionIndex() != kChosen) {
         yaogan_->playActionIndex(kChosen, -1, 1);
         dianji_->playActionIndex(kNotChosen, 1, 1);
-        Data::shareData()->controlModel = 1;
+        Data::shareData()->controlModel = kJoystickMode;
     }
     return true;
 }

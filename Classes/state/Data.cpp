@@ -1,4 +1,5 @@
 #include "state/Data.h"
+#include "state/ControlMode.h"
 
 #include <cstdio>
 
@@ -41,8 +42,8 @@ bool Data::init() {
     isShengjiJx = false;
     isStarShown = true;
     menuPopup = 0;
-    controlModel = 1;
-    lastControlModel = 1;
+    controlModel = kJoystickMode;
+    lastControlModel = kJoystickMode;
     neili = 100000;
     xunluoNum = 3;
     playerBlood = 100;
@@ -108,7 +109,7 @@ Data* Data::readData() {
     yinGrade = s.getInteger("YINGRADE", 1);
     jiasuNum = readCount(s, "JIASUNUM", 1);
     jiasuGrade = s.getInteger("JIASUGRADE", 1);
-    controlModel = s.getInteger("PCONTROLMODEL", 1) == 1 ? 1 : 2;
+    controlModel = s.getInteger("PCONTROLMODEL", kJoystickMode) == kJoystickMode ? kJoystickMode : kTapMode;
     return this;
 }
 
@@ -129,7 +130,7 @@ void Data::saveData() {
     s.setInteger("JIASUGRADE", jiasuGrade);
     s.setInteger("FEIBNUM", feibNum);
     s.setInteger("BISHANUM", bishaNum);
-    s.setInteger("PCONTROLMODEL", controlModel == 1 ? 1 : 2);
+    s.setInteger("PCONTROLMODEL", controlModel == kJoystickMode ? kJoystickMode : kTapMode);
 }
 
 int Data::readAllStars(int guan) {
