@@ -7,7 +7,7 @@
 #include "level/LevelTags.h"
 #include "state/Data.h"
 #include "state/GameState.h"
-#include "tables/XCSVParse.h"
+#include "tables/LevelTable.h"
 #include "engine/log.h"
 #include "engine/texture.h"
 
@@ -42,9 +42,7 @@ void finishBoss(Boss* boss, const Data& data) {
 }  // namespace
 
 int bossKindForLevel(const Data& data) {
-    XCSVParse table(",");
-    table.openFile("GameData.csv");
-    return csvCellToInt(table.getData(5, data.isJiaoxue ? 1 : data.curGuan));
+    return LevelTable().integer(LevelTable::kBossKind, data.isJiaoxue ? 1 : data.curGuan);
 }
 
 int addLevelBosses(engine::TmxMapNode* map, const Data& data, engine::RefVector<ActionManager>& bossArray) {

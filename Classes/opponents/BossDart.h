@@ -12,7 +12,7 @@
 
 class Data;
 
-// The boss kind of the level: row 5 of "GameData.csv", column `curGuan` (column 1 in the
+// The boss kind of the level: the level table's bossKind at column `curGuan` (column 1 in the
 // tutorial). Whatever the cell holds; only 1 ... 4 are usable.
 int bossKindForLevel(const Data& data);
 

@@ -7,7 +7,7 @@
 #include "level/Game.h"
 #include "tables/LevelColumn.h"
 #include "state/LoginDays.h"
-#include "tables/XCSVParse.h"
+#include "tables/LevelTable.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -15,7 +15,6 @@
 #include "engine/transition.h"
 
 namespace {
-constexpr const char* kLevelTable = "GameData.csv";
 }  // namespace
 
 engine::Scene* Loading::scene() {
@@ -83,41 +82,40 @@ void Loading::getDate() {
 
 void Loading::loadData() {
     Data* data = Data::shareData();
-    XCSVParse table(",");
-    table.openFile(kLevelTable);
+    const LevelTable table;
     engine::log("当前第%d关", data->curGuan);
-    LevelColumn cells(table, kLevelTable, data->isJiaoxue ? data->jiaoxueStep : data->curGuan);
+    LevelColumn cells(table.cells(), LevelTable::kFileName, data->isJiaoxue ? data->jiaoxueStep : data->curGuan);
     if (data->isJiaoxue) {
-        data->mapName = cells.text(6) + ".tmx";
+        data->mapName = cells.text(LevelTable::kTutorialMap) + ".tmx";
         engine::log("当前地图:%s", data->mapName.c_str());
-        data->baobiaoNum = cells.integer(7);
+        data->baobiaoNum = cells.integer(LevelTable::kTutorialGuards);
         engine::log("当前保镖数量:%d", data->baobiaoNum);
-        data->xunluoNum = cells.integer(8);
+        data->xunluoNum = cells.integer(LevelTable::kTutorialPatrol);
         engine::log("当前保镖巡逻点数：%d", data->xunluoNum);
     } else {
-        data->mapName = cells.text(0) + ".tmx";
+        data->mapName = cells.text(LevelTable::kMapName) + ".tmx";
         engine::log("当前地图:%s", data->mapName.c_str());
-        data->baobiaoNum = cells.integer(1);
+        data->baobiaoNum = cells.integer(LevelTable::kGuards);
         engine::log("当前保镖数量:%d", data->baobiaoNum);
-        data->xunluoNum = cells.integer(2);
+        data->xunluoNum = cells.integer(LevelTable::kPatrolPoints);
         engine::log("当前保镖巡逻点数：%d", data->xunluoNum);
-        data->bossNum = cells.integer(15);
+        data->bossNum = cells.integer(LevelTable::kBosses);
         engine::log("当前boss数量:%d", data->bossNum);
-        data->baoZhuiSpeed = cells.real(16);
+        data->baoZhuiSpeed = cells.real(LevelTable::kAlarmStep);
         engine::log("baojiasu:%f", data->baoZhuiSpeed);
-        data->baobiaoSpeed = cells.real(18);
+        data->baobiaoSpeed = cells.real(LevelTable::kStepTime);
         engine::log("baobiaoSpeed:%f", data->baobiaoSpeed);
-        data->baoZhuiTime = cells.real(19);
+        data->baoZhuiTime = cells.real(LevelTable::kChaseTime);
         engine::log("baoZhuiTime:%f", data->baoZhuiTime);
-        data->dianliuNum = cells.integer(10);
-        data->jiankongNum = cells.integer(9);
-        data->zhuziNum = cells.integer(11);
+        data->dianliuNum = cells.integer(LevelTable::kCurrents);
+        data->jiankongNum = cells.integer(LevelTable::kCameras);
+        data->zhuziNum = cells.integer(LevelTable::kSpikes);
         engine::log("zhuzi:%d", data->zhuziNum);
-        data->jiguangNum = cells.integer(12);
+        data->jiguangNum = cells.integer(LevelTable::kLasers);
         engine::log("jiguang:%d", data->jiguangNum);
-        data->chongluanNum = cells.integer(13);
+        data->chongluanNum = cells.integer(LevelTable::kEggs);
         engine::log("chongluan:%d", data->chongluanNum);
-        data->mujianNum = cells.integer(14);
+        data->mujianNum = cells.integer(LevelTable::kArrows);
         engine::log("mujian:%d", data->mujianNum);
     }
     cells.reportDamage();

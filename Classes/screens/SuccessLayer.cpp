@@ -10,7 +10,7 @@
 #include "screens/Loading.h"
 #include "state/StockCount.h"
 #include "app/Texts.h"
-#include "tables/XCSVParse.h"
+#include "tables/LevelTable.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -405,9 +405,8 @@ void SuccessLayer::backToXuanguan() {
 
     data->isStarShown = false;
     const bool firstClear = isFirstClear(*data);
-    XCSVParse table(",");
-    table.openFile("GameData.csv");
-    const int reward = csvCellToInt(table.getData(firstClear ? 3 : 4, data->curGuan));
+    const int reward =
+        LevelTable().integer(firstClear ? LevelTable::kRewardFirst : LevelTable::kRewardAgain, data->curGuan);
     data->neili = StockCount::add(data->neili, reward);
 
     const int total = starTotal(data->passGuan);
