@@ -1,12 +1,11 @@
 #include "app/AppDelegate.h"
+#include "app/Navigator.h"
+#include "level/Game.h"
 #include "level/LevelTags.h"
 
 #include "state/Data.h"
-#include "level/Game.h"
 #include "state/GameState.h"
 #include "app/Language.h"
-#include "screens/Loading.h"
-#include "screens/Logo.h"
 #include "app/Texts.h"
 #include "controls/XControlLayer.h"
 #include "engine/audio.h"
@@ -28,7 +27,7 @@ std::string& preferredTag() {
 // the record the main menu would have loaded.
 engine::Scene* firstScene() {
     const LaunchRequest& request = pendingRequest();
-    if (request.level == 0 && request.tutorialStage == 0) return Logo::scene();
+    if (request.level == 0 && request.tutorialStage == 0) return Navigator::logo();
     Data* data = Data::shareData();
     data->readData();
     if (request.tutorialStage != 0) {
@@ -39,7 +38,7 @@ engine::Scene* firstScene() {
         data->isJiaoxue = false;
         data->curGuan = request.level;
     }
-    return Loading::scene();
+    return Navigator::loading();
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "opponents/BossDart.h"
+#include "app/Navigator.h"
 #include "state/ControlMode.h"
 #include "level/NinjaActions.h"
 #include "state/Data.h"
@@ -14,7 +15,6 @@
 #include "hazards/HazardDoors.h"
 #include "controls/HRocker.h"
 #include "controls/KeyTaps.h"
-#include "screens/Menu.h"
 #include "screens/ShopLayer.h"
 #include "ui/TextPlate.h"
 #include "app/Texts.h"
@@ -330,7 +330,7 @@ void Game::onEnterTransitionFinished() {
     Layer::onEnterTransitionFinished();
     if (mMapFailed) {
         engine::log("Game: no playable map, back to the main menu");
-        engine::Director::instance().replaceScene(Menu::scene());
+        engine::Director::instance().replaceScene(Navigator::menu());
         return;
     }
     addBgMusic();
@@ -351,7 +351,7 @@ void Game::onTouchesEnded(const std::vector<engine::Touch*>& touches) { (void)to
 
 void Game::keyBackClicked() {
     if (!keybackcanuse) return;
-    engine::Director::instance().pushScene(engine::FadeTransition::create(0.8f, Menu::scene()));
+    engine::Director::instance().pushScene(engine::FadeTransition::create(0.8f, Navigator::menu()));
 }
 
 void Game::keyMenuClicked() {}

@@ -1,8 +1,8 @@
 #include "screens/CGLayer.h"
+#include "app/Navigator.h"
 
 #include <cstdio>
 
-#include "screens/Loading.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/texture.h"
@@ -101,5 +101,5 @@ void CGLayer::onTouchEnded(engine::Touch& touch) {
 void CGLayer::btnCallback() {
     if (leaving_) return;
     leaving_ = true;
-    engine::Director::instance().replaceScene(engine::TileFadeTransition::create(0.1f, Loading::scene()));
+    engine::Director::instance().replaceScene(engine::TileFadeTransition::create(0.1f, Navigator::loading()));
 }

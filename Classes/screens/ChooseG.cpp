@@ -1,13 +1,12 @@
 #include "screens/ChooseG.h"
+#include "app/Navigator.h"
 
 #include <algorithm>
 #include <array>
 
 #include "screens/AwardsLayer.h"
 #include "state/Data.h"
-#include "screens/Loading.h"
 #include "state/LoginDays.h"
-#include "screens/Menu.h"
 #include "screens/ShopLayer.h"
 #include "tables/XCSVParse.h"
 #include "engine/actions.h"
@@ -253,7 +252,7 @@ void ChooseG::onTouchEnded(engine::Touch& touch) {
     if (shopBtn->boundingBox().containsPoint(p)) gotoShop();
 }
 
-void ChooseG::keyBackClicked() { leaveTo(Menu::scene(), 0.5f, false); }
+void ChooseG::keyBackClicked() { leaveTo(Navigator::menu(), 0.5f, false); }
 
 void ChooseG::leaveTo(engine::Scene* next, float duration, bool tiles) {
     if (leaving_) return;
@@ -266,10 +265,10 @@ void ChooseG::leaveTo(engine::Scene* next, float duration, bool tiles) {
 void ChooseG::gotoGame(int level) {
     if (leaving_) return;
     Data::shareData()->curGuan = level;
-    leaveTo(Loading::scene(), 1.0f, true);
+    leaveTo(Navigator::loading(), 1.0f, true);
 }
 
-void ChooseG::exitgame() { leaveTo(Menu::scene(), 0.1f, false); }
+void ChooseG::exitgame() { leaveTo(Navigator::menu(), 0.1f, false); }
 
 void ChooseG::gotoShop() {
     if (childByTag(kShopTag)) return;

@@ -1,9 +1,9 @@
 #include "screens/FaildLayer.h"
+#include "app/Navigator.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "screens/ChooseG.h"
 #include "state/Data.h"
 #include "app/Texts.h"
 #include "engine/audio.h"
@@ -106,5 +106,5 @@ void FaildLayer::buttonCallback(engine::Node* sender) {
 void FaildLayer::goChooseScene() {
     if (leaving_) return;
     leaving_ = true;
-    engine::Director::instance().replaceScene(engine::FadeTransition::create(kLeaveFade, ChooseG::scene()));
+    engine::Director::instance().replaceScene(engine::FadeTransition::create(kLeaveFade, Navigator::levelSelect()));
 }

@@ -1,10 +1,10 @@
 #include "screens/Loading.h"
+#include "app/Navigator.h"
 #include "level/LevelTags.h"
 
 #include <cstdio>
 
 #include "state/Data.h"
-#include "level/Game.h"
 #include "tables/LevelColumn.h"
 #include "state/LoginDays.h"
 #include "tables/LevelTable.h"
@@ -167,7 +167,7 @@ void Loading::loadCallBack(engine::Texture*) {
 
 void Loading::toGame(float) {
     engine::log("转到游戏界面！");
-    engine::Scene* level = Game::scene();
+    engine::Scene* level = Navigator::level();
     level->setTag(LevelTags::kTagLevelScene);
     engine::Director::instance().replaceScene(engine::FadeTransition::create(0.1f, level));
 }

@@ -1,6 +1,6 @@
 #include "screens/Logo.h"
+#include "app/Navigator.h"
 
-#include "screens/Menu.h"
 #include "engine/director.h"
 #include "engine/transition.h"
 
@@ -40,6 +40,6 @@ void Logo::step(float) {
         first_.reset();
         engine::Director& director = engine::Director::instance();
         director.purgeCachedData();
-        director.replaceScene(engine::FadeTransition::create(1.0f, Menu::scene()));
+        director.replaceScene(engine::FadeTransition::create(1.0f, Navigator::menu()));
     }
 }

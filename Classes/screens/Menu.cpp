@@ -1,10 +1,9 @@
 #include "screens/Menu.h"
+#include "app/Navigator.h"
 
 #include "screens/About.h"
 #include "screens/CGLayer.h"
-#include "screens/ChooseG.h"
 #include "state/Data.h"
-#include "screens/Loading.h"
 #include "ui/TextPlate.h"
 #include "app/Texts.h"
 #include "screens/TuichuK.h"
@@ -219,5 +218,5 @@ void Menu::goToGame() {
         return;
     }
     director.replaceWholeStack(
-        engine::TileFadeTransition::create(1.0f, data->isJiaoxue ? Loading::scene() : ChooseG::scene()));
+        engine::TileFadeTransition::create(1.0f, data->isJiaoxue ? Navigator::loading() : Navigator::levelSelect()));
 }

@@ -1,10 +1,9 @@
 #include "screens/PauseLayer.h"
+#include "app/Navigator.h"
 #include "state/ControlMode.h"
 
-#include "screens/ChooseG.h"
 #include "state/Data.h"
 #include "controls/KeyTaps.h"
-#include "screens/Menu.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/kvstore.h"
@@ -128,7 +127,7 @@ void PauseLayer::quit() {
     if (leaving_) return;
     leaving_ = true;
     // The level is left as it stands; leaving its scene stores the record.
-    engine::Scene* next = Data::shareData()->isJiaoxue ? ::Menu::scene() : ChooseG::scene();
+    engine::Scene* next = Data::shareData()->isJiaoxue ? Navigator::menu() : Navigator::levelSelect();
     engine::Director::instance().replaceScene(engine::FadeTransition::create(kQuitFade, next));
 }
 

@@ -1,13 +1,12 @@
 #include "screens/SuccessLayer.h"
+#include "app/Navigator.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "screens/ChooseG.h"
 #include "state/Data.h"
-#include "screens/Loading.h"
 #include "state/StockCount.h"
 #include "app/Texts.h"
 #include "tables/LevelTable.h"
@@ -386,7 +385,7 @@ void SuccessLayer::backToXuanguan() {
     if (data->isJiaoxue) {
         data->jiaoxueStep += 1;
         if (data->jiaoxueStep <= kTutorialStages) {
-            director.replaceScene(engine::FadeTransition::create(kLeaveFade, Loading::scene()));
+            director.replaceScene(engine::FadeTransition::create(kLeaveFade, Navigator::loading()));
             return;
         }
         data->jiaoxueStep = 1;
@@ -399,7 +398,7 @@ void SuccessLayer::backToXuanguan() {
         data->huNum = 1;
         data->saveData();
         engine::log("SuccessLayer: tutorial over, starting stock given");
-        director.replaceScene(engine::FadeTransition::create(kLeaveFade, ChooseG::scene()));
+        director.replaceScene(engine::FadeTransition::create(kLeaveFade, Navigator::levelSelect()));
         return;
     }
 
@@ -415,5 +414,5 @@ void SuccessLayer::backToXuanguan() {
     engine::log("SuccessLayer: level %d won (%s), %d neili, %d stars in all, curGuan %d passGuan %d", won,
                 firstClear ? "first clear" : "replay", reward, total, data->curGuan, data->passGuan);
     data->saveData();
-    director.replaceScene(engine::FadeTransition::create(kLeaveFade, ChooseG::scene()));
+    director.replaceScene(engine::FadeTransition::create(kLeaveFade, Navigator::levelSelect()));
 }

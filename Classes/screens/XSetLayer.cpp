@@ -1,10 +1,10 @@
 #include "screens/XSetLayer.h"
+#include "app/Navigator.h"
 #include "state/ControlMode.h"
 
 #include <string>
 
 #include "state/Data.h"
-#include "screens/Menu.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/kvstore.h"
@@ -184,5 +184,5 @@ void XSetLayer::tuichu() {
     const bool rebuildMenu = languageChanged_;
     removeFromParent();
     // The menu under the pop-up still shows the pictures of the language it was built in.
-    if (rebuildMenu) engine::Director::instance().replaceScene(::Menu::scene());
+    if (rebuildMenu) engine::Director::instance().replaceScene(Navigator::menu());
 }
