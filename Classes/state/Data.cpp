@@ -32,63 +32,7 @@ Data* Data::shareData() {
 }
 
 bool Data::init() {
-    jiaoxueStep = 1;
-    isJiaoxue = false;
-    isFirst = true;
-    isFirstBegin = false;
-    isAwardsShow = false;
-    isFirstShengjiJx = true;
-    isPreShop = false;
-    isShengjiJx = false;
-    isStarShown = true;
-    menuPopup = 0;
-    controlModel = kJoystickMode;
-    lastControlModel = kJoystickMode;
-    neili = 100000;
-    xunluoNum = 3;
-    playerBlood = 100;
-    mapName = "map_1.tmx";
-    curGuan = 1;
-    passGuan = 30;
-    levelTime = 121.0f;
-    baoZhuiTime = 5.0f;
-    baobiaoSpeed = 0.5f;
-    baoZhuiSpeed = 0.2f;
-    tapStepTime = 0.07f;
-    tapStepTimeJiasu = 0.04f;
-    rockerSpeed = 6.5f;
-    rockerSpeedJiasu = 9.0f;
-    bossSpeed = 1.0f;
-    jiasuCd = 40;
-    yinCd = 30;
-    huCd = 80;
-    jiasuTime = 5;
-    yinTime = 3;
-    leijieTime = 10;
-    huTime = 3;
-    yinGrade = 1;
-    huGrade = 1;
-    jiasuGrade = 1;
-    starDone = true;
-    starUnseen = true;
-    starInTime = true;
-    baobiaoNum = 1;
-    bossNum = 1;
-    relive = 10;
-    feibNum = 15;
-    bishaNum = 10;
-    jiasuNum = 1;
-    yinNum = 1;
-    huNum = 1;
-    loginDays = 0;
-    isAwardsDay = false;
-    dianliuNum = 0;
-    jiankongNum = 0;
-    mujianNum = 0;
-    chongluanNum = 0;
-    jiguangNum = 0;
-    zhuziNum = 0;
-    isTimeOut = false;
+    *this = Data();
     return true;
 }
 
