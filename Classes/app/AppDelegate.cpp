@@ -4,6 +4,11 @@
 #include "level/LevelTags.h"
 
 #include "state/Data.h"
+#include "state/GameDumpHooks.h"
+#include "engine/steering.h"
+#include "app/SkillKeys.h"
+#include "opponents/GuardVision.h"
+#include "hazards/HazardDoors.h"
 #include "state/GameState.h"
 #include "app/Language.h"
 #include "app/Texts.h"
@@ -40,6 +45,16 @@ engine::Scene* firstScene() {
     }
     return Navigator::loading();
 }
+// Every module's process-wide values back to their start: the level-wide ones, the cameras' turn
+// counter, the tutorial's first sighting, and no key held or skill press queued from before.
+void resetForLaunch() {
+    resetProgramState();
+    jiankongTurn = 0;
+    GuardVision::tutorialSightingPending = true;
+    engine::setSteeringKeys({});
+    SkillKeys::clear();
+}
+
 }  // namespace
 
 engine::Application* createGameApplication() { return new AppDelegate(); }
@@ -50,7 +65,8 @@ void AppDelegate::setPreferredLanguage(std::string tag) { preferredTag() = std::
 const std::string& AppDelegate::preferredLanguage() { return preferredTag(); }
 
 bool AppDelegate::launch() {
-    resetProgramState();
+    resetForLaunch();
+    registerGameDumpHooks();
     Texts::reload();
     Languages::showAtLaunch(preferredLanguage());
     engine::Director& director = engine::Director::instance();

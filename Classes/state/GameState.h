@@ -56,12 +56,7 @@ extern bool jiaoxueFollowUpDue;
 // `curguan` comes from the record.
 void resetLevelState(const Data& data);
 
-// Puts the process values above (and the camera turn counter and the first-spotted flag) back to
-// their values at program start. The application calls it when it launches, so every launch,
-// the first of a process or a later one in the same test process, starts like a fresh program.
+// Puts the process values above back to their values at program start. The application calls it
+// when it launches (with the other modules' own resets), so every launch, the first of a process
+// or a later one in the same test process, starts like a fresh program.
 void resetProgramState();
-
-// The host's --dump: the "level" section (every level-wide value above), the "state" section (the
-// state record) and, for every animated figure, its action, frame and whether it plays. Registered
-// when the library loads; calling it again only re-registers the same hooks in their places.
-void registerGameDumpHooks();

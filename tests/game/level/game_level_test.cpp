@@ -12,6 +12,7 @@
 #include "opponents/Baobiao.h"
 #include "state/Data.h"
 #include "level/Game.h"
+#include "state/GameDumpHooks.h"
 #include "tables/XCSVParse.h"
 #include "engine/audio.h"
 #include "engine/director.h"
