@@ -49,40 +49,72 @@ void resetProgramState() {
     jiaoxueFollowUpDue = true;
 }
 
-void resetLevelState(const Data& data) {
-    playerLive = true;
+namespace {
+
+void resetIntro(const Data& data) {
     beginMove = false;
     begintouch = false;
     begingame = false;
     moveMapTo = true;
     mapCanmove = true;
-    isjiguanMove = false;
-    playerMoveFlag = true;
     keybackcanuse = true;
+    curguan = data.curGuan;
+}
+
+void resetCamera() {
+    viewPoint = engine::Point();
+    mapPoint = engine::Point();
+    isjiguanMove = false;
+    mapMoveTime = 0;
+}
+
+void resetNinja() {
+    playerMoveFlag = true;
     isJisha = false;
     jinsflag = true;
+    killBossNum = 0;
+    cszCanuse = false;
+    ischuansong = false;
+}
+
+void resetSkills() {
     isHudun = false;
     isCanying = false;
     isLeijie = false;
     isYinshen = false;
     isplayfeibiao = false;
-    killBossNum = 0;
-    cszCanuse = false;
-    ischuansong = false;
+    mFeibz = 50;
+}
+
+void resetGuards() {
+    pa.clear();
     movetodoor = false;
     zhuimusic = false;
     baobiaoXun = false;
-    baobiaoMove = true;
     jingTimer = 5.0f;
+}
+
+void resetDeath() {
+    playerLive = true;
     playerdieindex = 0;
     isfaillayer = false;
-    curguan = data.curGuan;
+}
+
+void resetTutorial() {
+    baobiaoMove = true;
     jiaoxueER3 = false;
     point1 = point2 = point3 = point4 = false;
     modelchange = diaSuctr = diaYinctr = diaBishactr = diaHuctr = diaFeibiaoctr = true;
-    pa.clear();
-    viewPoint = engine::Point();
-    mapPoint = engine::Point();
-    mFeibz = 50;
-    mapMoveTime = 0;
+}
+
+}  // namespace
+
+void resetLevelState(const Data& data) {
+    resetIntro(data);
+    resetCamera();
+    resetNinja();
+    resetSkills();
+    resetGuards();
+    resetDeath();
+    resetTutorial();
 }
