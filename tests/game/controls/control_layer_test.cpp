@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/game_test.h"
 #include "state/Data.h"
 #include "screens/PauseLayer.h"
 #include "app/SkillKeys.h"
@@ -54,18 +55,10 @@ std::string imageOf(const Sprite* button) {
     return button && button->texture() ? button->texture()->name() : std::string("<none>");
 }
 
-class ControlLayerTest : public ::testing::Test {
+class ControlLayerTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::setLogToStderr(false);
-        engine::clearCapturedLog();
-        engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
-        store_ = std::filesystem::temp_directory_path() /
-                 ("sp_control_" + std::to_string(getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(store_);
-        engine::KeyValueStore::shared().open(store_.string());
-        Data::shareData()->init();
+        GameTest::SetUp();
         engine::Audio::instance().clearCalls();
 
         engine::Scene* scene = engine::Scene::create();
@@ -76,8 +69,7 @@ protected:
     }
     void TearDown() override {
         runtime_.shutdown();
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(store_);
+        GameTest::TearDown();
     }
 
     // A control layer for the mode, on screen with touches on and the recorder as delegate.
@@ -122,7 +114,6 @@ protected:
     engine::Runtime runtime_;
     engine::Layer* host_ = nullptr;
     RecordingDelegate delegate_;
-    std::filesystem::path store_;
 };
 
 struct Placement {

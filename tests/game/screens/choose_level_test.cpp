@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "game/game_test.h"
 #include "screens/ChooseG.h"
 #include "state/Data.h"
 #include "screens/ShopLayer.h"
@@ -24,33 +25,18 @@ namespace {
 
 constexpr engine::Date kToday{2026, 5, 10};
 
-class ChooseLevelTest : public ::testing::Test {
+class ChooseLevelTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::setLogToStderr(false);
-        engine::clearCapturedLog();
-        engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sp_choose_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        engine::KeyValueStore& store = engine::KeyValueStore::shared();
-        store.open(dir_.string());
-        Data::shareData()->init();
+        GameTest::SetUp();
         // Already checked in today: no reward layer over the screen.
-        engine::Calendar::setFixedDate(kToday);
-        store.setInteger("YEAR", kToday.year);
-        store.setInteger("MONTH", kToday.month);
-        store.setInteger("DAY", kToday.day);
-        store.setInteger("dd", 9);
+        checkedInOn(kToday, 9);
         engine::Audio::instance().clearCalls();
         freshRuntime();
     }
     void TearDown() override {
         runtime_.reset();
-        engine::Calendar::clearFixedDate();
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(dir_);
+        GameTest::TearDown();
     }
     // One runtime at a time: the old one goes before the next starts.
     void freshRuntime() {
@@ -69,7 +55,6 @@ protected:
         return sprite && sprite->texture() ? sprite->texture()->name() : "";
     }
 
-    std::filesystem::path dir_;
     std::unique_ptr<engine::Runtime> runtime_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "game/game_test.h"
 #include "state/Data.h"
 #include "screens/FaildLayer.h"
 #include "engine/audio.h"
@@ -53,32 +54,17 @@ public:
     bool layersLeft = true;
 };
 
-class FailureTest : public ::testing::Test {
+class FailureTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::setLogToStderr(false);
-        engine::clearCapturedLog();
-        engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sp_failure_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        engine::KeyValueStore& store = engine::KeyValueStore::shared();
-        store.open(dir_.string());
-        Data::shareData()->init();
+        GameTest::SetUp();
         // Already checked in today: the level select opens without its reward layer.
-        engine::Calendar::setFixedDate(kToday);
-        store.setInteger("YEAR", kToday.year);
-        store.setInteger("MONTH", kToday.month);
-        store.setInteger("DAY", kToday.day);
-        store.setInteger("dd", 9);
+        checkedInOn(kToday, 9);
         freshRuntime();
     }
     void TearDown() override {
         runtime_.reset();
-        engine::Calendar::clearFixedDate();
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(dir_);
+        GameTest::TearDown();
     }
     void freshRuntime() {
         runtime_.reset();
@@ -110,7 +96,6 @@ protected:
         return sprite && sprite->texture() ? sprite->texture()->name() : "";
     }
 
-    std::filesystem::path dir_;
     std::unique_ptr<engine::Runtime> runtime_;
     LevelStandIn* level_ = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "game/game_test.h"
 #include "app/AppDelegate.h"
 #include "state/Data.h"
 #include "opponents/GuardSquad.h"
@@ -24,25 +25,16 @@
 
 namespace {
 
-class LoadingTest : public ::testing::Test {
+class LoadingTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::setLogToStderr(false);
-        engine::clearCapturedLog();
-        engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sp_loading_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        engine::KeyValueStore::shared().open(dir_.string());
-        Data::shareData()->init();
+        GameTest::SetUp();
     }
     void TearDown() override {
         runtime_.shutdown();
         engine::TextureCache::setHoldCompletions(false);
         AppDelegate::setLaunchRequest(LaunchRequest{});
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(dir_);
+        GameTest::TearDown();
     }
     Loading* start(const LaunchRequest& request) {
         AppDelegate::setLaunchRequest(request);
@@ -51,7 +43,6 @@ protected:
         return scene && !scene->children().empty() ? dynamic_cast<Loading*>(scene->children().front()) : nullptr;
     }
 
-    std::filesystem::path dir_;
     engine::Runtime runtime_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "game/game_test.h"
 #include "state/Data.h"
 #include "screens/PauseLayer.h"
 #include "engine/audio.h"
@@ -62,18 +63,10 @@ std::string imageOf(const engine::Sprite* sprite) {
     return sprite && sprite->texture() ? sprite->texture()->name() : std::string("<none>");
 }
 
-class PauseTest : public ::testing::Test {
+class PauseTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::setLogToStderr(false);
-        engine::clearCapturedLog();
-        engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sp_pause_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        engine::KeyValueStore::shared().open(dir_.string());
-        Data::shareData()->init();
+        GameTest::SetUp();
         engine::Audio::setInstance(nullptr);
 
         scene_ = engine::Scene::create();
@@ -88,8 +81,7 @@ protected:
     }
     void TearDown() override {
         runtime_.shutdown();
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(dir_);
+        GameTest::TearDown();
     }
 
     PauseLayer* openPause() {
@@ -108,7 +100,6 @@ protected:
         runtime_.stepFrame();
     }
 
-    std::filesystem::path dir_;
     engine::Runtime runtime_;
     engine::Scene* scene_ = nullptr;
     Beneath* beneath_ = nullptr;

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "game/game_test.h"
 #include "state/Data.h"
 #include "screens/ShopLayer.h"
 #include "state/StockCount.h"
@@ -71,18 +72,10 @@ std::pair<float, float> valuesOf(int type) {
     return {d.huTime, d.huCd};
 }
 
-class ShopTest : public ::testing::Test {
+class ShopTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::setLogToStderr(false);
-        engine::clearCapturedLog();
-        engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sp_shop_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        engine::KeyValueStore::shared().open(dir_.string());
-        Data::shareData()->init();
+        GameTest::SetUp();
         engine::Audio::setInstance(nullptr);
 
         engine::Scene* scene = engine::Scene::create();
@@ -94,8 +87,7 @@ protected:
     }
     void TearDown() override {
         runtime_.shutdown();
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(dir_);
+        GameTest::TearDown();
     }
 
     // The shop over the owner, unrolled and built.
@@ -120,7 +112,6 @@ protected:
         return false;
     }
 
-    std::filesystem::path dir_;
     engine::Runtime runtime_;
     Owner* owner_ = nullptr;
 };

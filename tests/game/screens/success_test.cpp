@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "game/game_test.h"
 #include "state/Data.h"
 #include "screens/Star.h"
 #include "state/StockCount.h"
@@ -42,34 +43,19 @@ void wonLevel(Data& d, int curGuan, int passGuan, bool isFirst) {
     d.starDone = d.starUnseen = d.starInTime = true;
 }
 
-class SuccessTest : public ::testing::Test {
+class SuccessTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::setLogToStderr(false);
-        engine::clearCapturedLog();
-        engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sp_success_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        engine::KeyValueStore& store = engine::KeyValueStore::shared();
-        store.open(dir_.string());
-        Data::shareData()->init();
+        GameTest::SetUp();
         // Already checked in today: the level select opens without its reward layer.
-        engine::Calendar::setFixedDate(kToday);
-        store.setInteger("YEAR", kToday.year);
-        store.setInteger("MONTH", kToday.month);
-        store.setInteger("DAY", kToday.day);
-        store.setInteger("dd", 9);
+        checkedInOn(kToday, 9);
         engine::Random::game().setSeed(7);
         engine::Audio::instance().clearCalls();
         freshRuntime();
     }
     void TearDown() override {
         runtime_.reset();
-        engine::Calendar::clearFixedDate();
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(dir_);
+        GameTest::TearDown();
     }
     void freshRuntime() {
         runtime_.reset();
@@ -103,7 +89,6 @@ protected:
         return sprite && sprite->texture() ? sprite->texture()->name() : "";
     }
 
-    std::filesystem::path dir_;
     std::unique_ptr<engine::Runtime> runtime_;
 };
 

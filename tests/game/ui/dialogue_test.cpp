@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/game_test.h"
 #include "state/Data.h"
 #include "controls/XControlLayer.h"
 #include "ui/XDialogueLayer.h"
@@ -69,18 +70,10 @@ struct Buttons {
 const Buttons kJoystick{{765, 144}, {680, 120}, {656, 50}, {750, 50}, {360, 35}};
 const Buttons kTapMode{{160, 30}, {280, 30}, {520, 30}, {640, 30}, {400, 35}};
 
-class DialogueTest : public ::testing::Test {
+class DialogueTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::setLogToStderr(false);
-        engine::clearCapturedLog();
-        engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
-        store_ = std::filesystem::temp_directory_path() /
-                 ("sp_dialogue_" + std::to_string(getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(store_);
-        engine::KeyValueStore::shared().open(store_.string());
-        Data::shareData()->init();
+        GameTest::SetUp();
         Data::shareData()->isJiaoxue = true;
 
         engine::Scene* scene = engine::Scene::create();
@@ -92,8 +85,7 @@ protected:
     void TearDown() override {
         dialogue_.reset();
         runtime_.shutdown();
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(store_);
+        GameTest::TearDown();
     }
 
     // Opens (female, male) at z 1 and runs its first frame. The test keeps a reference so a closed
@@ -119,7 +111,6 @@ protected:
     engine::Layer* host_ = nullptr;
     RecordingDelegate delegate_;
     engine::RefPtr<XDialogueLayer> dialogue_;
-    std::filesystem::path store_;
 };
 
 TEST_F(DialogueTest, OpensWithBothPortraitsAFadingPromptAndASwallowingReceiver) {
