@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "game/game_test.h"
 #include "app/AppDelegate.h"
 #include "opponents/Boss.h"
 #include "state/Data.h"
@@ -52,23 +53,15 @@ bool ringsAreUp(const Game& game) {
     return false;
 }
 
-class BackgroundTest : public ::testing::Test {
+class BackgroundTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::setLogToStderr(false);
-        engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sp_background_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        engine::KeyValueStore::shared().open(dir_.string());
-        Data::shareData()->init();
+        GameTest::SetUp();
     }
     void TearDown() override {
         runtime_.shutdown();
         AppDelegate::setLaunchRequest(LaunchRequest{});
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(dir_);
+        GameTest::TearDown();
     }
     Game* startLevel() {
         AppDelegate::setLaunchRequest(LaunchRequest{1, 0});
@@ -90,7 +83,6 @@ protected:
         return pauseLayerIn(&game) == nullptr && !game.mIsPause;
     }
 
-    std::filesystem::path dir_;
     engine::Runtime runtime_;
 };
 
