@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "game/game_test.h"
 #include "screens/AwardsLayer.h"
 #include "screens/ChooseG.h"
 #include "state/Data.h"
@@ -27,24 +28,15 @@ namespace {
 
 engine::KeyValueStore& store() { return engine::KeyValueStore::shared(); }
 
-class AwardsTest : public ::testing::Test {
+class AwardsTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::setLogToStderr(false);
-        engine::clearCapturedLog();
-        engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sp_awards_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        reopenStore();
-        Data::shareData()->init();
+        GameTest::SetUp();
         runtime_ = std::make_unique<engine::Runtime>();
     }
     void TearDown() override {
         runtime_.reset();
-        engine::Calendar::clearFixedDate();
-        store().close();
-        std::filesystem::remove_all(dir_);
+        GameTest::TearDown();
     }
     // An empty store, as on a first start.
     void reopenStore() {
@@ -65,7 +57,6 @@ protected:
         return nullptr;
     }
 
-    std::filesystem::path dir_;
     std::unique_ptr<engine::Runtime> runtime_;
 };
 

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "game/game_test.h"
 #include "screens/About.h"
 #include "screens/CGLayer.h"
 #include "state/Data.h"
@@ -34,30 +35,21 @@ namespace {
 constexpr engine::Point kStart(400, 90);
 constexpr engine::Point kCorner(750, 430);  // menu exit button, pop-up close items, comic skip
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::setLogToStderr(false);
-        engine::clearCapturedLog();
-        engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sp_menu_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        GameTest::SetUp();
         restart();
     }
     void TearDown() override {
         runtime_.reset();
         engine::TextureCache::setHoldCompletions(false);
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(dir_);
+        GameTest::TearDown();
     }
     // A fresh process: new runtime, empty store, construction values, silent audio record.
     void restart() {
         runtime_.reset();
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(dir_);
-        engine::KeyValueStore::shared().open(dir_.string());
-        Data::shareData()->init();
+        openFreshStore();
         engine::Audio::setInstance(nullptr);
         runtime_ = std::make_unique<engine::Runtime>();
     }
@@ -97,7 +89,6 @@ protected:
         return t->incoming()->children().front()->className();
     }
 
-    std::filesystem::path dir_;
     std::unique_ptr<engine::Runtime> runtime_;
     ::Menu* menu_ = nullptr;
 };
