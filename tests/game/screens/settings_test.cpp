@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "game/game_test.h"
 #include "state/Data.h"
 #include "app/Language.h"
 #include "screens/Menu.h"
@@ -28,29 +29,21 @@ constexpr engine::Point kJoystick(500, 260);
 constexpr engine::Point kSoundOn(300, 120);
 constexpr engine::Point kSoundOff(500, 120);
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::setLogToStderr(false);
-        engine::Files::setResourceRoot(SP_RESOURCE_ROOT);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sp_settings_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        GameTest::SetUp();
         restart();
     }
     void TearDown() override {
         Languages::show(Language::Chinese);
         runtime_.reset();
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(dir_);
+        GameTest::TearDown();
     }
     void restart() {
         runtime_.reset();
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(dir_);
-        engine::KeyValueStore::shared().open(dir_.string());
+        openFreshStore();
         Languages::show(Language::Chinese);
-        Data::shareData()->init();
         engine::Audio::setInstance(nullptr);
         runtime_ = std::make_unique<engine::Runtime>();
     }
@@ -78,7 +71,6 @@ protected:
                 s->soundOnOption()->getActionIndex(), s->soundOffOption()->getActionIndex()};
     }
 
-    std::filesystem::path dir_;
     std::unique_ptr<engine::Runtime> runtime_;
     ::Menu* menu_ = nullptr;
 };
