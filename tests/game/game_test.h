@@ -38,7 +38,7 @@ protected:
     void openFreshStore() {
         engine::KeyValueStore::shared().close();
         std::filesystem::remove_all(dir_);
-        engine::KeyValueStore::shared().open(dir_.string());
+        ASSERT_TRUE(engine::KeyValueStore::shared().open(dir_.string())) << dir_;
         Data::shareData()->init();
     }
 

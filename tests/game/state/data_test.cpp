@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "game/game_test.h"
 #include "state/Data.h"
 #include "state/StockCount.h"
 #include "engine/kvstore.h"
@@ -13,22 +14,8 @@
 
 namespace {
 
-class DataTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::setLogToStderr(false);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sp_data_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::shared().open(dir_.string()));
-        Data::shareData()->init();
-    }
-    void TearDown() override {
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(dir_);
-    }
-    std::filesystem::path dir_;
-};
+// The store and the record fresh for every test (GameTest).
+class DataTest : public GameTest {};
 
 TEST_F(DataTest, ConstructionValuesDifferFromLoadDefaults) {
     Data* d = Data::shareData();
