@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "game/game_test.h"
 #include "state/Data.h"
 #include "level/Game.h"
 #include "engine/director.h"
@@ -20,16 +21,12 @@ namespace {
 
 using engine::Point;
 
-class GameMapTest : public ::testing::Test {
+class GameMapTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::setLogToStderr(false);
-        engine::Files::setResourceRoot(SP_TEST_FIXTURES);
-        store_ = std::filesystem::temp_directory_path() / ("sp_game_map_" + std::to_string(getpid()));
-        std::filesystem::remove_all(store_);
-        engine::KeyValueStore::shared().open(store_.string());
+        GameTest::SetUp();
+        engine::Files::setResourceRoot(SP_TEST_FIXTURES);  // the fixture maps instead of the real ones
         Data& data = *Data::shareData();
-        data.init();
         data.mapName = "maps/cells.tmx";
         data.xunluoNum = 2;
         data.isJiaoxue = false;
@@ -43,14 +40,12 @@ protected:
     }
     void TearDown() override {
         runtime_.shutdown();
-        engine::KeyValueStore::shared().close();
-        std::filesystem::remove_all(store_);
+        GameTest::TearDown();
     }
 
     ActionManager* hero() const { return game_->player(); }
 
     engine::Runtime runtime_;
-    std::filesystem::path store_;
     Game* game_ = nullptr;
 };
 
