@@ -1,8 +1,10 @@
 #include "autoplayer.h"
+#include "state/ControlMode.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "app/SkillKeys.h"
 #include "engine/runtime.h"
 #include "engine/steering.h"
 
@@ -179,7 +181,7 @@ ThreatInput Autoplayer::threatInput() const {
     in.guardsBlind = guardsBlind();
     const double sinceTick = runtime_.time() - lastTrapTick_;
     in.trapTickIn = kTrapClock - static_cast<float>(std::fmod(std::max(0.0, sinceTick), kTrapClock));
-    in.pathFinderRules = options_.controlMode == 2;
+    in.pathFinderRules = options_.controlMode == kTapMode;
     return in;
 }
 
@@ -224,7 +226,7 @@ bool Autoplayer::chooseGoal(const ThreatMap& threats, std::vector<Tile>& goals, 
 
 void Autoplayer::pressSkill(int number) {
     if (frame_ < nextSkillFrame_) return;
-    engine::pressSkillKey(number);
+    SkillKeys::press(number);
     nextSkillFrame_ = frame_ + kSkillCooldown;
     // The button's tap also reaches the joystick, which can end the keys' steering while they
     // stay held: let go of the keys for a moment so that pressing them again counts.
@@ -269,7 +271,7 @@ void Autoplayer::play() {
     followHand();
     // A tutorial stage has no "tap her" line: any touch on the level starts play, and the keys
     // alone do not. Keys wanted for a while without moving her get a tap on her.
-    if (view_.tutorial && options_.controlMode == 1) {
+    if (view_.tutorial && options_.controlMode == kJoystickMode) {
         keysIdleFrames_ = moved ? 0 : keysIdleFrames_ + 1;
         if (keysIdleFrames_ >= 30) {
             keysIdleFrames_ = 0;
@@ -308,7 +310,7 @@ void Autoplayer::play() {
     if (close && route.reachesGoal) {
         decision_ += " close";
         considerThunder(false, goal == Goal::Exit);
-        if (options_.controlMode == 1) steerTowards(*close);
+        if (options_.controlMode == kJoystickMode) steerTowards(*close);
         else tapThrough(*close, threats);
         return;
     }
@@ -339,7 +341,7 @@ void Autoplayer::setKeys(int dx, int dy) {
 }
 
 void Autoplayer::holdStill() {
-    if (options_.controlMode == 1) {
+    if (options_.controlMode == kJoystickMode) {
         setKeys(0, 0);
         return;
     }
@@ -358,7 +360,7 @@ void Autoplayer::followTiles(const std::vector<Tile>& tiles) {
         return;
     }
     const Grid& g = *view_.grid;
-    if (options_.controlMode == 2) {
+    if (options_.controlMode == kTapMode) {
         // The furthest tile of the straight run ahead: the game's path-finder walks a straight
         // free run exactly as planned.
         std::size_t last = 1;
@@ -383,7 +385,7 @@ void Autoplayer::followTiles(const std::vector<Tile>& tiles) {
 }
 
 void Autoplayer::tapWalkPoint(Point mapPoint) {
-    if (options_.controlMode == 1) {
+    if (options_.controlMode == kJoystickMode) {
         steerTowards(mapPoint);
         return;
     }

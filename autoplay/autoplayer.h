@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "state/ControlMode.h"
 #include "level_view.h"
 #include "route_planner.h"
 #include "threat_map.h"
@@ -25,7 +26,7 @@ class Runtime;
 namespace autoplay {
 
 struct AutoplayOptions {
-    int controlMode = 1;  // 1 joystick (steering keys), 2 tap-to-move
+    int controlMode = kJoystickMode;  // the steering keys, or kTapMode: taps
     // Waiting longer than this for a safe way calls the thunder strike (when in stock).
     float patienceSeconds = 3.0f;
     // After this much play the thunder strike is called at the next wait, whatever the patience.

@@ -1,9 +1,10 @@
 #include "level_run.h"
+#include "level/LevelTags.h"
 
 #include <string>
 
-#include "AppDelegate.h"
-#include "Data.h"
+#include "app/AppDelegate.h"
+#include "state/Data.h"
 #include "engine/audio.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
@@ -53,7 +54,7 @@ void starsOnScreen(const engine::Node* node, int& marks, int& met) {
 
 const engine::Node* successLayer(const engine::Scene* scene) {
     if (!scene) return nullptr;
-    const engine::Node* game = scene->childByTag(1010);
+    const engine::Node* game = scene->childByTag(LevelTags::kTagGame);
     if (!game) return nullptr;
     for (const engine::Node* child : game->children())
         if (child->className() == "SuccessLayer") return child;

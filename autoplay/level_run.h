@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "state/ControlMode.h"
 #include "autoplayer.h"
 
 namespace autoplay {
@@ -15,7 +16,7 @@ namespace autoplay {
 struct LevelRunSetup {
     int level = 0;          // 1..30, or 0 with a tutorial stage
     int tutorialStage = 0;  // 1..3
-    int controlMode = 1;
+    int controlMode = kJoystickMode;
     std::uint32_t seed = 1;
     double maxSeconds = 150;  // simulated, from the launch
     AutoplayOptions options;  // its control mode is taken from controlMode

@@ -1,18 +1,19 @@
 #include "level_view.h"
+#include "level/LevelTags.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "ActionManager.h"
-#include "AwardsLayer.h"
-#include "Baobiao.h"
-#include "Game.h"
-#include "Jiguang.h"
-#include "ShopLayer.h"
-#include "Texts.h"
-#include "XControlLayer.h"
+#include "animation/ActionManager.h"
+#include "screens/AwardsLayer.h"
+#include "opponents/Baobiao.h"
+#include "level/Game.h"
+#include "hazards/Jiguang.h"
+#include "screens/ShopLayer.h"
+#include "app/Texts.h"
+#include "controls/XControlLayer.h"
 #include "engine/label.h"
 #include "engine/label_atlas.h"
 #include "engine/scene.h"
@@ -27,8 +28,7 @@ using engine::Node;
 using engine::Point;
 using engine::Rect;
 
-constexpr int kTagLevelScene = 1000;
-constexpr int kTagGame = 1010;
+using enum LevelTags::Tag;
 
 bool propertyTrue(const engine::TmxProperties* props, const char* key) {
     if (!props) return false;

@@ -24,9 +24,9 @@
 #include "engine/log.h"
 #include "engine/ref.h"
 #include "engine/tmx.h"
-#include "game/astar_maps.h"
-#include "game/astar_oracle.h"
-#include "xAstar.h"
+#include "game/pathfinding/astar_maps.h"
+#include "game/pathfinding/astar_oracle.h"
+#include "pathfinding/xAstar.h"
 
 namespace {
 

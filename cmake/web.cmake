@@ -1,4 +1,4 @@
-# The browser build (emscripten): the engine and the game as a static library, the web host page
+# The browser build (emscripten): the engine and the game as static libraries, the web host page
 # program, and the headless host for Node (the same --dump as the native build, for comparisons).
 # The libraries come from scripts/web-deps as plain archives in SP_WEB_DEPS, linked by path:
 # emscripten's own ports would be downloaded.
@@ -12,15 +12,20 @@ set(SP_WEB_LIBS
 set(SP_WEB_OPT -O2 CACHE STRING "Optimisation of the browser build")
 
 set(SP_SOURCE_ROOT "${CMAKE_SOURCE_DIR}/")
+# The engine cannot see the game (no Classes/ on its include path); the game links it.
 file(GLOB_RECURSE SP_ENGINE_SOURCES CONFIGURE_DEPENDS engine/src/*.cpp)
-file(GLOB SP_GAME_SOURCES CONFIGURE_DEPENDS Classes/*.cpp)
-add_library(silentpetal_core STATIC ${SP_ENGINE_SOURCES} ${SP_GAME_SOURCES})
-target_include_directories(silentpetal_core PUBLIC engine/include Classes PRIVATE engine/src)
-target_include_directories(silentpetal_core SYSTEM PUBLIC ${SP_WEB_DEPS}/include/SDL2 ${SP_WEB_DEPS}/include)
+add_library(silentpetal_engine STATIC ${SP_ENGINE_SOURCES})
+target_include_directories(silentpetal_engine PUBLIC engine/include PRIVATE engine/src)
+target_include_directories(silentpetal_engine SYSTEM PUBLIC ${SP_WEB_DEPS}/include/SDL2 ${SP_WEB_DEPS}/include)
+target_compile_options(silentpetal_engine PRIVATE ${SP_WARNINGS})
+target_compile_options(silentpetal_engine PUBLIC ${SP_WEB_OPT})
+target_compile_definitions(silentpetal_engine PUBLIC SP_SOURCE_ROOT="${SP_SOURCE_ROOT}")
+target_link_libraries(silentpetal_engine PUBLIC ${SP_WEB_LIBS})
+file(GLOB_RECURSE SP_GAME_SOURCES CONFIGURE_DEPENDS Classes/*.cpp)
+add_library(silentpetal_core STATIC ${SP_GAME_SOURCES})
+target_include_directories(silentpetal_core PUBLIC Classes)
 target_compile_options(silentpetal_core PRIVATE ${SP_WARNINGS})
-target_compile_options(silentpetal_core PUBLIC ${SP_WEB_OPT})
-target_compile_definitions(silentpetal_core PUBLIC SP_SOURCE_ROOT="${SP_SOURCE_ROOT}")
-target_link_libraries(silentpetal_core PUBLIC ${SP_WEB_LIBS})
+target_link_libraries(silentpetal_core PUBLIC silentpetal_engine)
 # SDL 2.26 calls these JavaScript helpers; the list goes through a file because its "$" would not
 # survive the build tool's and the shell's quoting.
 file(WRITE ${CMAKE_BINARY_DIR}/library_funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")

@@ -5,7 +5,8 @@
 #include <random>
 #include <string_view>
 
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
+#include "app/SkillKeys.h"
 #include "dump.h"
 #include "record.h"
 #include "engine/director.h"
@@ -242,7 +243,7 @@ void Session::skillKey(int number, const char* source) {
     InputRecord input{.frame = frames_, .source = source, .what = "skill", .skill = number};
     record(std::move(input));
     if (recorder_) recorder_->skill(frames_, number);
-    engine::pressSkillKey(number);
+    SkillKeys::press(number);
 }
 
 // --- Outputs ------------------------------------------------------------------------------------

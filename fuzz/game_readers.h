@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ActionManager.h"
-#include "ActionSet.h"
-#include "FrameNode.h"
-#include "XCSVParse.h"
+#include "animation/ActionManager.h"
+#include "animation/ActionSet.h"
+#include "animation/FrameNode.h"
+#include "tables/XCSVParse.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/runtime.h"

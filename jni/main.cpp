@@ -4,7 +4,7 @@
 // does nothing when the engine already has a view (the call that follows a re-created surface).
 #include "jni_entry.h"
 
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "engine/application.h"
 #include "engine/platform.h"
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "AppDelegate.h"
-#include "Language.h"
+#include "app/AppDelegate.h"
+#include "app/Language.h"
 #include "dump.h"
 #include "engine/audio.h"
 #include "engine/director.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Menu.h"
+#include "screens/Menu.h"
 #include "host_runner.h"
 #include "json_reader.h"
 

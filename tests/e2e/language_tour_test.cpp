@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Data.h"
-#include "Language.h"
-#include "SuccessLayer.h"
-#include "Texts.h"
+#include "state/Data.h"
+#include "app/Language.h"
+#include "screens/SuccessLayer.h"
+#include "app/Texts.h"
 #include "engine/audio.h"
 #include "engine/files.h"
 #include "engine/label.h"

@@ -21,8 +21,4 @@ SteeringKeys steeringKeys();
 void setKeyboardPresent(bool present);
 bool keyboardPresent();
 
-// Skill keys 1-5: the host queues each press; the game takes them one at a time (0 when none).
-void pressSkillKey(int number);
-int takeSkillKey();
-
 }  // namespace engine

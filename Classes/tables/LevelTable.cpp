@@ -1,0 +1,3 @@
+#include "tables/LevelTable.h"
+
+LevelTable::LevelTable() : table_(",") { table_.openFile(kFileName); }
