@@ -83,9 +83,9 @@ def measure():
     import importlib.util
     import paint as picture_paint
     import textures
-    spec = importlib.util.spec_from_file_location("pictures_build", os.path.join(ASSETS, "pictures", "build.py"))
-    pictures_build = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(pictures_build)
+    loader_info = importlib.util.spec_from_file_location("pictures_build", os.path.join(ASSETS, "pictures", "build.py"))
+    pictures_build = importlib.util.module_from_spec(loader_info)
+    loader_info.loader.exec_module(pictures_build)
     from draw import paint as anim_paint
     records, current = [], [None]
     _watch(picture_paint.Pic, lambda pic: pic.ss, records, current)
